@@ -1,0 +1,205 @@
+#include "util/cp932.h"
+
+#include <iconv.h>
+
+#include <array>
+#include <cstdint>
+#include <mutex>
+#include <stdexcept>
+#include <vector>
+
+namespace cp932 {
+namespace {
+
+constexpr char32_t kEscapeBase = 0xF700;   // U+F700 + byte stands for a byte that is no character
+constexpr uint16_t kNone = 0xFFFF;
+
+struct Tables {
+  std::array<char32_t, 256> single{};      // 0 marks "not a single-byte character" (except for 0x00)
+  std::vector<char32_t> pair;              // (lead << 8 | trail) -> code point, 0 = not a character
+  std::vector<uint16_t> encode;            // BMP code point -> CP932 bytes (< 0x100 single), kNone
+};
+
+// Converts one character with iconv; returns false when iconv does not take it.
+bool convert(iconv_t cd, const char* in, size_t inLen, char* out, size_t& outLen) {
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  char* inPtr = const_cast<char*>(in);
+  char* outPtr = out;
+  size_t outLeft = outLen;
+  if (iconv(cd, &inPtr, &inLen, &outPtr, &outLeft) == static_cast<size_t>(-1) || inLen != 0) return false;
+  outLen = outLen - outLeft;
+  return true;
+}
+
+const Tables& tables() {
+  static Tables t;
+  static std::once_flag once;
+  std::call_once(once, [] {
+    iconv_t dec = iconv_open("UTF-32LE", "CP932");
+    iconv_t enc = iconv_open("CP932", "UTF-32LE");
+    if (dec == reinterpret_cast<iconv_t>(-1) || enc == reinterpret_cast<iconv_t>(-1))
+      throw std::runtime_error("iconv has no CP932 converter");
+    t.pair.assign(0x10000, 0);
+    t.encode.assign(0x10000, kNone);
+
+    auto decodeOne = [&](const char* bytes, size_t n) -> char32_t {
+      char out[8];
+      size_t outLen = sizeof out;
+      if (!convert(dec, bytes, n, out, outLen) || outLen != 4) return 0;
+      char32_t cp = static_cast<unsigned char>(out[0]) | static_cast<unsigned char>(out[1]) << 8 |
+                    static_cast<unsigned char>(out[2]) << 16 | static_cast<unsigned char>(out[3]) << 24;
+      if (cp > 0xFFFF) return 0;
+      // Keep only characters that encode back to exactly these bytes.
+      char back[4];
+      size_t backLen = sizeof back;
+      if (!convert(enc, out, 4, back, backLen) || backLen != n) return 0;
+      for (size_t i = 0; i < n; ++i)
+        if (back[i] != bytes[i]) return 0;
+      return cp;
+    };
+
+    for (int b = 0; b < 256; ++b) {
+      if (isLeadByte(static_cast<unsigned char>(b))) continue;
+      char c = static_cast<char>(b);
+      char32_t cp = b == 0 ? 0 : decodeOne(&c, 1);
+      if (b == 0 || cp != 0) {
+        t.single[b] = cp;
+        t.encode[cp] = static_cast<uint16_t>(b);
+      }
+    }
+    for (int lead = 0x81; lead <= 0xFC; ++lead) {
+      if (!isLeadByte(static_cast<unsigned char>(lead))) continue;
+      for (int trail = 0x40; trail <= 0xFC; ++trail) {
+        char two[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+        char32_t cp = decodeOne(two, 2);
+        if (cp == 0) continue;
+        t.pair[lead << 8 | trail] = cp;
+        t.encode[cp] = static_cast<uint16_t>(lead << 8 | trail);
+      }
+    }
+    iconv_close(dec);
+    iconv_close(enc);
+  });
+  return t;
+}
+
+void appendUtf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out.push_back(static_cast<char>(cp));
+  } else if (cp < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | cp >> 6));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else if (cp < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | cp >> 12));
+    out.push_back(static_cast<char>(0x80 | (cp >> 6 & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | cp >> 18));
+    out.push_back(static_cast<char>(0x80 | (cp >> 12 & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp >> 6 & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  }
+}
+
+// Reads one UTF-8 sequence at s[i]; returns U+FFFD for a malformed one and advances i past it.
+char32_t nextUtf8(std::string_view s, size_t& i) {
+  unsigned char c = static_cast<unsigned char>(s[i]);
+  if (c < 0x80) { ++i; return c; }
+  int n = c >= 0xF0 && c <= 0xF4 ? 3 : c >= 0xE0 ? 2 : c >= 0xC2 && c < 0xE0 ? 1 : -1;
+  if (n < 0 || i + n >= s.size()) {
+    ++i;
+    return 0xFFFD;
+  }
+  char32_t cp = c & (0x3F >> n);
+  for (int k = 1; k <= n; ++k) {
+    unsigned char cc = static_cast<unsigned char>(s[i + k]);
+    if ((cc & 0xC0) != 0x80) { i += k; return 0xFFFD; }
+    cp = cp << 6 | (cc & 0x3F);
+  }
+  i += n + 1;
+  return cp;
+}
+
+}  // namespace
+
+std::string toUtf8(std::string_view in) {
+  const Tables& t = tables();
+  std::string out;
+  out.reserve(in.size() + in.size() / 4);
+  for (size_t i = 0; i < in.size(); ++i) {
+    unsigned char b = static_cast<unsigned char>(in[i]);
+    if (b < 0x80) {
+      out.push_back(static_cast<char>(b));  // CP932 keeps ASCII as it is, 0x5C and 0x7E included
+      continue;
+    }
+    if (isLeadByte(b) && i + 1 < in.size()) {
+      char32_t cp = t.pair[b << 8 | static_cast<unsigned char>(in[i + 1])];
+      if (cp != 0) {
+        appendUtf8(out, cp);
+        ++i;
+        continue;
+      }
+    }
+    char32_t cp = t.single[b];
+    appendUtf8(out, cp != 0 ? cp : kEscapeBase + b);
+  }
+  return out;
+}
+
+std::string toCp932(std::string_view in, bool* lossless) {
+  const Tables& t = tables();
+  std::string out;
+  out.reserve(in.size());
+  bool ok = true;
+  size_t i = 0;
+  while (i < in.size()) {
+    unsigned char c = static_cast<unsigned char>(in[i]);
+    if (c < 0x80) {
+      out.push_back(static_cast<char>(c));
+      ++i;
+      continue;
+    }
+    char32_t cp = nextUtf8(in, i);
+    if (cp >= kEscapeBase + 0x80 && cp <= kEscapeBase + 0xFF) {
+      out.push_back(static_cast<char>(cp - kEscapeBase));
+      continue;
+    }
+    uint16_t code = cp < 0x10000 ? t.encode[cp] : kNone;
+    if (code == kNone) {
+      out.push_back('?');
+      ok = false;
+    } else if (code < 0x100) {
+      out.push_back(static_cast<char>(code));
+    } else {
+      out.push_back(static_cast<char>(code >> 8));
+      out.push_back(static_cast<char>(code & 0xFF));
+    }
+  }
+  if (lossless) *lossless = ok;
+  return out;
+}
+
+std::string utf16ToUtf8(std::string_view bytes, bool bigEndian) {
+  std::string out;
+  out.reserve(bytes.size());
+  auto unit = [&](size_t i) -> char32_t {
+    unsigned char a = static_cast<unsigned char>(bytes[i]), b = static_cast<unsigned char>(bytes[i + 1]);
+    return bigEndian ? (a << 8 | b) : (b << 8 | a);
+  };
+  size_t n = bytes.size() & ~size_t{1};
+  for (size_t i = 0; i < n; i += 2) {
+    char32_t u = unit(i);
+    if (u >= 0xD800 && u <= 0xDBFF && i + 2 < n) {
+      char32_t low = unit(i + 2);
+      if (low >= 0xDC00 && low <= 0xDFFF) {
+        appendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
+        i += 2;
+        continue;
+      }
+    }
+    appendUtf8(out, (u >= 0xD800 && u <= 0xDFFF) ? 0xFFFD : u);
+  }
+  return out;
+}
+
+}  // namespace cp932

@@ -1,0 +1,23 @@
+#pragma once
+// The one place where text changes encoding. Files, INI files, logs and the serial line carry
+// code page 932 bytes; the editor and the windows hold UTF-8.
+#include <string>
+#include <string_view>
+
+namespace cp932 {
+
+// Shift-JIS lead byte of a double-byte character.
+inline bool isLeadByte(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+
+// Bytes that are no CP932 character, or that would not encode back to the same bytes, become
+// the private-use code point U+F700 + byte, so that toCp932(toUtf8(x)) == x for every x.
+std::string toUtf8(std::string_view cp932Bytes);
+
+// Characters that CP932 lacks become "?" and clear *lossless (when given).
+std::string toCp932(std::string_view utf8, bool* lossless = nullptr);
+
+// UTF-16 (without its byte-order mark) to UTF-8; an odd last byte is dropped, unpaired surrogates
+// become U+FFFD.
+std::string utf16ToUtf8(std::string_view bytes, bool bigEndian);
+
+}  // namespace cp932

@@ -1,0 +1,45 @@
+#include "util/cp932.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+TEST(Cp932, DecodesKanaKanjiAndAscii) {
+  EXPECT_EQ(cp932::toUtf8("O1234\r\n"), "O1234\r\n");
+  EXPECT_EQ(cp932::toUtf8("\x82\xA0"), "あ");
+  EXPECT_EQ(cp932::toUtf8("\xB1"), "ｱ");
+  EXPECT_EQ(cp932::toUtf8("\x81\x5B"), "ー");
+  // 0x5C and 0x7E stay the ASCII backslash and tilde (not yen sign and overline).
+  EXPECT_EQ(cp932::toUtf8("\\~"), "\\~");
+  EXPECT_EQ(cp932::toCp932("ﾌﾟﾛｸﾞﾗﾑ番号"), "\xCC\xDF\xDB\xB8\xDE\xD7\xD1\x94\xD4\x8D\x86");
+}
+
+TEST(Cp932, EveryByteStringSurvivesTheRoundTrip) {
+  // Invalid singles, lone lead bytes, a lead byte at the end, NEC/IBM duplicates, NUL.
+  const std::string cases[] = {
+      std::string("\x80\xA0\xFD\xFE\xFF", 5), "\x82", "abc\x82", "\x82\x20", "\xED\x40\xFA\x5C",
+      "\x87\x90\x81\xE0", std::string("a\0b", 3), "\x81\x81", "\xF0\x40"};
+  for (const std::string& c : cases) {
+    bool lossless = false;
+    EXPECT_EQ(cp932::toCp932(cp932::toUtf8(c), &lossless), c);
+    EXPECT_TRUE(lossless);
+  }
+  std::mt19937 rng(7);
+  for (int round = 0; round < 200; ++round) {
+    std::string s(rng() % 64, '\0');
+    for (char& ch : s) ch = static_cast<char>(rng());
+    ASSERT_EQ(cp932::toCp932(cp932::toUtf8(s)), s);
+  }
+}
+
+TEST(Cp932, CharactersCp932LacksAreReported) {
+  bool lossless = true;
+  EXPECT_EQ(cp932::toCp932("a\xF0\x9F\x98\x80" "b€", &lossless), "a?b?");
+  EXPECT_FALSE(lossless);
+}
+
+TEST(Cp932, Utf16BothOrders) {
+  EXPECT_EQ(cp932::utf16ToUtf8(std::string("O\0" "1\0B0", 6), false), "O1あ");
+  EXPECT_EQ(cp932::utf16ToUtf8(std::string("\0O\0" "1\x30\x42", 6), true), "O1あ");
+  EXPECT_EQ(cp932::utf16ToUtf8(std::string("A\0B", 3), false), "A");  // odd byte dropped
+}
