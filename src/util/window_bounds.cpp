@@ -1,0 +1,3 @@
+#include "util/window_bounds.h"
+
+TWindowBounds SavedMainBounds;
