@@ -1,0 +1,4 @@
+#include "config/options.h"
+
+TOptionValues OptionValues;
+TPrintOptions PrintOptions;
