@@ -63,6 +63,8 @@ struct TCommSetting {
   int PosLeft = 0;              // "Pos Left"
   int PosHeight = 626;          // "Pos Height"
   int PosWidth = 470;           // "Pos Width"
+
+  bool operator==(const TCommSetting&) const = default;
 };
 
 // Indexed by the set number 1..12; entry 0 is unused. Only the current set is loaded in full, the

@@ -34,6 +34,8 @@ struct TOptionValues {
   std::string User2Mask = "*.*";       // [Setting] User2_Mask
   bool StepSend = false;               // [Options] op11, "1"/"0"
   bool NoAutoIndex = false;            // [Options] op18, "1"/"0"
+
+  bool operator==(const TOptionValues&) const = default;
 };
 
 struct TPrintOptions {
@@ -45,6 +47,8 @@ struct TPrintOptions {
   int BottomMargin = 10;       // [Print] BottomMargin
   int LeftMargin = 15;         // [Print] LeftMargin
   int RightMargin = 10;        // [Print] RightMargin
+
+  bool operator==(const TPrintOptions&) const = default;
 };
 
 extern TOptionValues OptionValues;

@@ -1,0 +1,430 @@
+#include "config/ini_file.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "util/cp932.h"
+
+namespace config {
+
+namespace {
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+std::string_view trim(std::string_view s) {
+  size_t b = 0, e = s.size();
+  while (b < e && isBlank(s[b])) ++b;
+  while (e > b && isBlank(s[e - 1])) --e;
+  return s.substr(b, e - b);
+}
+
+// Position of c at a character boundary (not a trail byte), or npos.
+size_t findChar(std::string_view s, size_t from, char c) {
+  for (size_t i = from; i < s.size(); ++i) {
+    unsigned char b = static_cast<unsigned char>(s[i]);
+    if (s[i] == c) return i;
+    if (cp932::isLeadByte(b)) ++i;
+  }
+  return std::string_view::npos;
+}
+
+std::string systemError(const std::string& what, const std::string& path) {
+  return what + " " + path + ": " + std::strerror(errno);
+}
+
+// The whole file; a missing file is empty. False (with *error) when it exists but cannot be read.
+bool readFileBytes(const std::string& path, std::string& out, std::string* error) {
+  out.clear();
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) return true;
+    if (error) *error = systemError("cannot read", path);
+    return false;
+  }
+  char buf[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n > 0) {
+      out.append(buf, static_cast<size_t>(n));
+    } else if (n == 0) {
+      break;
+    } else if (errno != EINTR) {
+      if (error) *error = systemError("cannot read", path);
+      ::close(fd);
+      return false;
+    }
+  }
+  ::close(fd);
+  return true;
+}
+
+bool writeAll(int fd, const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// Replaces the file with the bytes so that readers see the old or the new file, never a part.
+bool replaceFile(const std::string& path, const std::string& bytes, std::string* error) {
+  std::string target = path;
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    // Keep the link and write where it points.
+    if (char* real = ::realpath(path.c_str(), nullptr)) {
+      target = real;
+      std::free(real);
+    }
+  }
+  bool existed = ::stat(target.c_str(), &st) == 0;
+
+  static std::atomic<unsigned> counter{0};
+  std::string tmp = target + ".tmp." + std::to_string(::getpid()) + "." + std::to_string(counter++);
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    if (error) *error = systemError("cannot write", target);
+    return false;
+  }
+  if (existed) ::fchmod(fd, st.st_mode & 07777);
+  bool ok = writeAll(fd, bytes) && ::fsync(fd) == 0;
+  if (!ok && error) *error = systemError("cannot write", target);
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    if (error) *error = systemError("cannot write", target);
+  }
+  if (ok && ::rename(tmp.c_str(), target.c_str()) != 0) {
+    ok = false;
+    if (error) *error = systemError("cannot replace", target);
+  }
+  if (!ok) {
+    ::unlink(tmp.c_str());
+    return false;
+  }
+  std::string dir = ".";
+  if (size_t slash = target.rfind('/'); slash != std::string::npos) dir = slash == 0 ? "/" : target.substr(0, slash);
+  int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    ::fsync(dfd);
+    ::close(dfd);
+  }
+  return true;
+}
+
+// An exclusive flock on "<file>.lock", held for the object's life.
+class FileLock {
+ public:
+  explicit FileLock(const std::string& path) {
+    std::string lockPath = path + ".lock";
+    fd_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd_ < 0) {
+      error_ = systemError("cannot lock", path);
+      return;
+    }
+    while (::flock(fd_, LOCK_EX) != 0) {
+      if (errno != EINTR) {
+        error_ = systemError("cannot lock", path);
+        ::close(fd_);
+        fd_ = -1;
+        return;
+      }
+    }
+  }
+  ~FileLock() {
+    if (fd_ >= 0) ::close(fd_);  // closing releases the lock
+  }
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+  bool locked() const { return fd_ >= 0; }
+  const std::string& error() const { return error_; }
+
+ private:
+  int fd_ = -1;
+  std::string error_;
+};
+
+std::string toFile(std::string_view utf8) { return cp932::toCp932(utf8); }
+
+}  // namespace
+
+std::string normaliseName(std::string_view name) {
+  std::string_view t = trim(name);
+  std::string out(t);
+  for (size_t i = 0; i < out.size(); ++i) {
+    unsigned char b = static_cast<unsigned char>(out[i]);
+    if (cp932::isLeadByte(b)) {
+      ++i;  // the trail byte may look like an ASCII letter
+    } else if (b >= 'A' && b <= 'Z') {
+      out[i] = static_cast<char>(b - 'A' + 'a');
+    }
+  }
+  return out;
+}
+
+int parseProfileInt(std::string_view text, int def) {
+  std::string_view s = trim(text);
+  size_t i = 0;
+  bool negative = false;
+  if (i < s.size() && (s[i] == '-' || s[i] == '+')) {
+    negative = s[i] == '-';
+    ++i;
+  }
+  auto hexDigit = [](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  };
+  if (i + 2 < s.size() && s[i] == '0' && (s[i + 1] == 'x' || s[i + 1] == 'X') && hexDigit(s[i + 2]) >= 0) {
+    // Hexadecimal texts stand for the 32 bits they spell, so "0xFFFFFFFF" is -1.
+    unsigned long long v = 0;
+    size_t j = i + 2;
+    for (; j < s.size() && hexDigit(s[j]) >= 0; ++j) {
+      v = v * 16 + static_cast<unsigned>(hexDigit(s[j]));
+      if (v > 0xFFFFFFFFull) return def;
+    }
+    auto bits = static_cast<uint32_t>(v);
+    int32_t r = static_cast<int32_t>(bits);
+    return negative ? static_cast<int>(0u - bits) : r;
+  }
+  long long v = 0;
+  size_t start = i;
+  for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
+    v = v * 10 + (s[i] - '0');
+    if (v > static_cast<long long>(INT_MAX) + 1) return def;
+  }
+  if (i == start) return def;
+  if (negative) v = -v;
+  if (v > INT_MAX || v < INT_MIN) return def;
+  return static_cast<int>(v);
+}
+
+// ---------------------------------------------------------------------------------------------------
+
+IniDocument::IniDocument(std::string_view bytes) {
+  size_t pos = 0;
+  while (pos < bytes.size()) {
+    size_t nl = bytes.find('\n', pos);
+    Line line;
+    if (nl == std::string_view::npos) {
+      line.text = std::string(bytes.substr(pos));
+      pos = bytes.size();
+    } else {
+      size_t end = nl;
+      if (end > pos && bytes[end - 1] == '\r') {
+        --end;
+        line.eol = "\r\n";
+      } else {
+        line.eol = "\n";
+      }
+      line.text = std::string(bytes.substr(pos, end - pos));
+      pos = nl + 1;
+    }
+    parseLine(line);
+    lines_.push_back(std::move(line));
+  }
+  index();
+}
+
+void IniDocument::parseLine(Line& line) const {
+  line.kind = Line::Other;
+  line.name.clear();
+  line.value.clear();
+  std::string_view t = line.text;
+  size_t first = 0;
+  while (first < t.size() && isBlank(t[first])) ++first;
+  if (first == t.size() || t[first] == ';') return;
+  if (t[first] == '[') {
+    size_t close = findChar(t, first + 1, ']');
+    std::string_view name = t.substr(first + 1, close == std::string_view::npos ? std::string_view::npos : close - first - 1);
+    line.kind = Line::Section;
+    line.name = normaliseName(name);
+    return;
+  }
+  size_t eq = findChar(t, first, '=');
+  if (eq == std::string_view::npos) return;
+  std::string key = normaliseName(t.substr(0, eq));
+  if (key.empty()) return;
+  line.kind = Line::Key;
+  line.name = std::move(key);
+  size_t v = eq + 1;
+  while (v < t.size() && (t[v] == ' ' || t[v] == '\t')) ++v;
+  line.valueStart = v;
+  line.value = std::string(trim(t.substr(v)));
+}
+
+void IniDocument::index() {
+  sections_.clear();
+  for (size_t i = 0; i < lines_.size(); ++i) {
+    const Line& l = lines_[i];
+    if (l.kind == Line::Section) {
+      if (!sections_.empty()) sections_.back().end = i;
+      sections_.push_back(SectionInfo{l.name, i, lines_.size(), i});
+    } else if (l.kind == Line::Key && !sections_.empty()) {
+      sections_.back().lastKey = i;
+    }
+  }
+}
+
+const IniDocument::SectionInfo* IniDocument::section(const std::string& normName) const {
+  for (const SectionInfo& s : sections_)
+    if (s.name == normName) return &s;
+  return nullptr;
+}
+
+std::string IniDocument::newLineEnd() const {
+  for (const Line& l : lines_)
+    if (!l.eol.empty()) return l.eol;
+  return "\r\n";
+}
+
+const std::string* IniDocument::find(std::string_view sectionName, std::string_view key) const {
+  const SectionInfo* s = section(normaliseName(sectionName));
+  if (!s) return nullptr;
+  std::string k = normaliseName(key);
+  for (size_t i = s->header + 1; i < s->end; ++i)
+    if (lines_[i].kind == Line::Key && lines_[i].name == k) return &lines_[i].value;
+  return nullptr;
+}
+
+bool IniDocument::hasSection(std::string_view sectionName) const {
+  return section(normaliseName(sectionName)) != nullptr;
+}
+
+void IniDocument::set(std::string_view sectionName, std::string_view key, std::string_view value) {
+  std::string v(value);
+  for (char& c : v)
+    if (c == '\r' || c == '\n') c = ' ';
+  const SectionInfo* s = section(normaliseName(sectionName));
+  if (s) {
+    std::string k = normaliseName(key);
+    for (size_t i = s->header + 1; i < s->end; ++i) {
+      Line& l = lines_[i];
+      if (l.kind == Line::Key && l.name == k) {
+        l.text = l.text.substr(0, l.valueStart) + v;
+        parseLine(l);
+        return;
+      }
+    }
+    size_t after = s->lastKey;
+    if (lines_[after].eol.empty()) lines_[after].eol = newLineEnd();
+    Line l;
+    l.text = std::string(key) + "=" + v;
+    l.eol = newLineEnd();
+    parseLine(l);
+    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(after + 1), std::move(l));
+    index();
+    return;
+  }
+  std::string eol = newLineEnd();
+  if (!lines_.empty() && lines_.back().eol.empty()) lines_.back().eol = eol;
+  Line h;
+  h.text = "[" + std::string(sectionName) + "]";
+  h.eol = eol;
+  parseLine(h);
+  lines_.push_back(std::move(h));
+  Line l;
+  l.text = std::string(key) + "=" + v;
+  l.eol = eol;
+  parseLine(l);
+  lines_.push_back(std::move(l));
+  index();
+}
+
+std::string IniDocument::bytes() const {
+  std::string out;
+  size_t n = 0;
+  for (const Line& l : lines_) n += l.text.size() + l.eol.size();
+  out.reserve(n);
+  for (const Line& l : lines_) {
+    out += l.text;
+    out += l.eol;
+  }
+  return out;
+}
+
+// ---------------------------------------------------------------------------------------------------
+
+IniFile::IniFile(std::string path) : path_(std::move(path)) { reload(); }
+
+void IniFile::reload() {
+  std::string bytes;
+  if (!readFileBytes(path_, bytes, nullptr)) bytes.clear();
+  doc_ = IniDocument(bytes);
+  for (const Write& w : pending_) doc_.set(w.section, w.key, w.value);
+}
+
+std::string IniFile::readString(std::string_view section, std::string_view key, std::string_view def) const {
+  const std::string* v = doc_.find(toFile(section), toFile(key));
+  return v ? cp932::toUtf8(*v) : std::string(def);
+}
+
+int IniFile::readInteger(std::string_view section, std::string_view key, int def) const {
+  const std::string* v = doc_.find(toFile(section), toFile(key));
+  return v ? parseProfileInt(*v, def) : def;
+}
+
+bool IniFile::readBool(std::string_view section, std::string_view key, bool def) const {
+  return readInteger(section, key, def ? 1 : 0) != 0;
+}
+
+bool IniFile::valueExists(std::string_view section, std::string_view key) const {
+  return doc_.find(toFile(section), toFile(key)) != nullptr;
+}
+
+bool IniFile::sectionExists(std::string_view section) const { return doc_.hasSection(toFile(section)); }
+
+void IniFile::writeString(std::string_view section, std::string_view key, std::string_view value) {
+  Write w{toFile(section), toFile(key), toFile(value)};
+  doc_.set(w.section, w.key, w.value);
+  pending_.push_back(std::move(w));
+}
+
+void IniFile::writeInteger(std::string_view section, std::string_view key, int value) {
+  writeString(section, key, std::to_string(value));
+}
+
+void IniFile::writeBool(std::string_view section, std::string_view key, bool value) {
+  writeString(section, key, value ? "1" : "0");
+}
+
+bool IniFile::flush(std::string* error) {
+  if (pending_.empty()) return true;
+  FileLock lock(path_);
+  if (!lock.locked()) {
+    if (error) *error = lock.error();
+    return false;
+  }
+  std::string current;
+  // A file that exists but cannot be read is left alone rather than replaced by our keys only.
+  if (!readFileBytes(path_, current, error)) return false;
+  IniDocument doc(current);
+  for (const Write& w : pending_) doc.set(w.section, w.key, w.value);
+  if (!replaceFile(path_, doc.bytes(), error)) return false;
+  doc_ = std::move(doc);
+  pending_.clear();
+  return true;
+}
+
+bool writeIniString(const std::string& path, std::string_view section, std::string_view key,
+                    std::string_view value, std::string* error) {
+  IniFile ini(path);
+  ini.writeString(section, key, value);
+  return ini.flush(error);
+}
+
+}  // namespace config

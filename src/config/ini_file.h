@@ -1,0 +1,111 @@
+#pragma once
+// Profile (INI) files of the program: "TesvoV3.INI", "Setting.ini" and the launcher's file.
+//
+// Rules: section and key names match without regard to ASCII case and surrounding blanks; the first
+// section and the first key of a name win; a missing key gives the reader's default, a present empty
+// value the empty text; values lose their surrounding blanks on reading; integers are decimal text
+// read from their leading digits (optional sign, "0x" for hexadecimal), anything without digits gives
+// the default; booleans are "1"/"0", any non-zero integer reads true. Lines whose first non-blank
+// character is ";" are comments.
+//
+// Files hold CP932 bytes; this API takes and returns UTF-8.
+//
+// Writing changes only the lines of the keys written: a value is replaced in place, a new key goes
+// after its section's last key line, a new section to the end of the file, and every other byte stays
+// as it was. Writes are collected and applied together by flush(), which re-reads the file under an
+// flock on "<file>.lock" and applies them to its current content, so two writers of different keys
+// never undo each other; the file is then replaced atomically. Reading never creates a file.
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace config {
+
+// The parsed text of one profile file, in CP932 bytes, editable and written back byte for byte.
+class IniDocument {
+ public:
+  IniDocument() = default;
+  explicit IniDocument(std::string_view bytes);
+
+  // The value of the key (surrounding blanks removed), or nullptr when the section or key is missing.
+  const std::string* find(std::string_view section, std::string_view key) const;
+  bool hasSection(std::string_view section) const;
+  // Replaces or adds the key. Line breaks inside the value become blanks, so a value can never add
+  // lines of its own to the file.
+  void set(std::string_view section, std::string_view key, std::string_view value);
+  // The whole text.
+  std::string bytes() const;
+
+ private:
+  struct Line {
+    std::string text;  // without its line end
+    std::string eol;   // "\r\n", "\n" or "" (last line without a line end)
+    enum Kind { Other, Section, Key } kind = Other;
+    std::string name;   // normalised section or key name
+    std::string value;  // Key: the trimmed value
+    size_t valueStart = 0;  // Key: where the value begins in text
+  };
+  struct SectionInfo {
+    std::string name;
+    size_t header = 0;
+    size_t end = 0;          // one past its last line
+    size_t lastKey = 0;      // its last key line, or the header when it has none
+  };
+
+  void parseLine(Line& line) const;
+  void index();
+  const SectionInfo* section(const std::string& normName) const;
+  std::string newLineEnd() const;
+
+  std::vector<Line> lines_;
+  std::vector<SectionInfo> sections_;
+};
+
+// Section and key names as they are compared: blanks trimmed, ASCII letters folded (the trail bytes
+// of double-byte characters are left alone).
+std::string normaliseName(std::string_view cp932Name);
+
+// An integer value by the rules above; def when the text holds no number or it does not fit.
+int parseProfileInt(std::string_view text, int def);
+
+class IniFile {
+ public:
+  // Reads the file now (a missing or unreadable file reads as empty).
+  explicit IniFile(std::string path);
+
+  const std::string& path() const { return path_; }
+  // Reads the file again; writes not yet flushed are applied on top.
+  void reload();
+
+  std::string readString(std::string_view section, std::string_view key, std::string_view def) const;
+  int readInteger(std::string_view section, std::string_view key, int def) const;
+  bool readBool(std::string_view section, std::string_view key, bool def) const;
+  bool valueExists(std::string_view section, std::string_view key) const;
+  bool sectionExists(std::string_view section) const;
+
+  // Writes are visible to this object's reads at once and reach the file at flush().
+  void writeString(std::string_view section, std::string_view key, std::string_view value);
+  void writeInteger(std::string_view section, std::string_view key, int value);
+  void writeBool(std::string_view section, std::string_view key, bool value);
+
+  bool hasPendingWrites() const { return !pending_.empty(); }
+  // Applies the collected writes to the file's current content in one atomic rewrite. True when
+  // there was nothing to write or the file was written; false (with a reason in *error) otherwise,
+  // and the writes stay pending.
+  bool flush(std::string* error = nullptr);
+
+ private:
+  struct Write {
+    std::string section, key, value;  // CP932
+  };
+  std::string path_;
+  IniDocument doc_;
+  std::vector<Write> pending_;
+};
+
+// One key written at once (a dialog storing its position).
+bool writeIniString(const std::string& path, std::string_view section, std::string_view key,
+                    std::string_view value, std::string* error = nullptr);
+
+}  // namespace config

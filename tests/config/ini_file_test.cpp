@@ -1,0 +1,302 @@
+#include "config/ini_file.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "config/temp_folder.h"
+
+using config::IniFile;
+
+namespace {
+
+class IniFileTest : public ::testing::Test {
+ protected:
+  TempFolder dir;
+  std::string path = dir.file("test.ini");
+};
+
+TEST_F(IniFileTest, NamesMatchWithoutRegardToCaseOrSurroundingBlanks) {
+  writeBytes(path,
+             "[Main]\r\n"
+             "Top =11\r\n"
+             "  LEFT=12\r\n"
+             "[ Recent File List ]\r\n"
+             "file1=a.nc\r\n");
+  IniFile ini(path);
+  struct Case {
+    const char* section;
+    const char* key;
+    const char* expected;
+  } cases[] = {
+      {"Main", "Top", "11"},           {"main", "TOP", "11"},  {" Main ", " Top", "11"},
+      {"Main", "Left", "12"},          {"MAIN", "left ", "12"}, {"Recent File List", "File1", "a.nc"},
+      {"recent file list", "FILE1", "a.nc"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ini.readString(c.section, c.key, "default"), c.expected) << c.section << "/" << c.key;
+}
+
+TEST_F(IniFileTest, MissingKeyGivesDefaultAndEmptyValueGivesEmptyText) {
+  writeBytes(path, "[S]\nEmpty=\nBlank=   \nText= a b \n;Commented=1\nNoEquals\n");
+  IniFile ini(path);
+  EXPECT_EQ(ini.readString("S", "Missing", "def"), "def");
+  EXPECT_EQ(ini.readString("Nope", "Text", "def"), "def");
+  EXPECT_EQ(ini.readString("S", "Empty", "def"), "");
+  EXPECT_EQ(ini.readString("S", "Blank", "def"), "");
+  EXPECT_EQ(ini.readString("S", "Text", "def"), "a b");
+  EXPECT_EQ(ini.readString("S", ";Commented", "def"), "def");
+  EXPECT_EQ(ini.readString("S", "NoEquals", "def"), "def");
+  EXPECT_TRUE(ini.valueExists("S", "Empty"));
+  EXPECT_FALSE(ini.valueExists("S", "Missing"));
+  EXPECT_TRUE(ini.sectionExists("s"));
+  EXPECT_FALSE(ini.sectionExists("T"));
+}
+
+TEST_F(IniFileTest, FirstSectionAndFirstKeyOfANameWin) {
+  writeBytes(path, "[A]\nk=1\nk=2\n[a]\nk=3\nother=4\n");
+  IniFile ini(path);
+  EXPECT_EQ(ini.readString("A", "k", ""), "1");
+  EXPECT_EQ(ini.readString("A", "other", "none"), "none");
+  ini.writeString("A", "k", "9");
+  ASSERT_TRUE(ini.flush());
+  EXPECT_EQ(readBytes(path), "[A]\nk=9\nk=2\n[a]\nk=3\nother=4\n");
+}
+
+TEST(ProfileInt, ReadsLeadingDigitsWithSignAndHexadecimal) {
+  struct Case {
+    const char* text;
+    int expected;
+  } cases[] = {
+      {"12", 12},          {"-5", -5},
+      {"+7", 7},           {" 42 ", 42},
+      {"12abc", 12},       {"3.9", 3},
+      {"abc", -99},        {"", -99},
+      {"-", -99},          {"0x1F", 31},
+      {"0XfF", 255},       {"0xFFFFFFFF", -1},
+      {"0x", 0},           {"2147483647", INT_MAX},
+      {"-2147483648", INT_MIN}, {"2147483648", -99},
+      {"99999999999999999999", -99}, {"0x100000000", -99},
+  };
+  for (const Case& c : cases) EXPECT_EQ(config::parseProfileInt(c.text, -99), c.expected) << '"' << c.text << '"';
+}
+
+TEST_F(IniFileTest, IntegersAndBooleans) {
+  writeBytes(path, "[S]\nn=  17\nbad=x\nempty=\nt=1\nf=0\ntwo=2\nneg=-1\nword=yes\n");
+  IniFile ini(path);
+  EXPECT_EQ(ini.readInteger("S", "n", 0), 17);
+  EXPECT_EQ(ini.readInteger("S", "bad", 5), 5);
+  EXPECT_EQ(ini.readInteger("S", "empty", 5), 5);
+  EXPECT_EQ(ini.readInteger("S", "missing", 5), 5);
+  struct Case {
+    const char* key;
+    bool def;
+    bool expected;
+  } cases[] = {{"t", false, true},    {"f", true, false},     {"two", false, true},  {"neg", false, true},
+               {"word", true, true},  {"word", false, false}, {"empty", true, true}, {"missing", false, false}};
+  for (const Case& c : cases) EXPECT_EQ(ini.readBool("S", c.key, c.def), c.expected) << c.key;
+
+  ini.writeInteger("S", "n", -300);
+  ini.writeBool("S", "t", false);
+  ini.writeBool("S", "f", true);
+  ASSERT_TRUE(ini.flush());
+  EXPECT_EQ(readBytes(path), "[S]\nn=  -300\nbad=x\nempty=\nt=0\nf=1\ntwo=2\nneg=-1\nword=yes\n");
+}
+
+// A file with everything a hand-edited file may hold.
+const std::string kMixedFile =
+    "; comment at the top\r\n"
+    "\r\n"
+    "[Unknown]\r\n"
+    "Foo = bar  \r\n"
+    "[Main]\r\n"
+    "Left=10\n"
+    "Top =20\r\n"
+    "\r\n"
+    "; trailing comment of Main\r\n"
+    "[Other]\r\n"
+    "x=1";
+
+TEST_F(IniFileTest, WritingOneKeyKeepsEveryOtherByte) {
+  writeBytes(path, kMixedFile);
+  IniFile ini(path);
+  ini.writeInteger("MAIN", "top", 345);
+  ASSERT_TRUE(ini.flush());
+  std::string expected = kMixedFile;
+  expected.replace(expected.find("Top =20"), 7, "Top =345");
+  EXPECT_EQ(readBytes(path), expected);
+}
+
+TEST_F(IniFileTest, NewKeyGoesAfterTheSectionsLastKeyLine) {
+  writeBytes(path, kMixedFile);
+  IniFile ini(path);
+  ini.writeString("Main", "Width", "550");
+  ini.writeString("Other", "y", "2");
+  ASSERT_TRUE(ini.flush());
+  std::string expected = kMixedFile;
+  expected.insert(expected.find("Top =20\r\n") + 9, "Width=550\r\n");
+  expected += "\r\ny=2\r\n";
+  EXPECT_EQ(readBytes(path), expected);
+}
+
+TEST_F(IniFileTest, NewSectionGoesToTheEnd) {
+  struct Case {
+    std::string before, after;
+  } cases[] = {
+      {"", "[New]\r\nk=v\r\n"},
+      {"[A]\na=1\n", "[A]\na=1\n[New]\nk=v\n"},
+      {"[A]\r\na=1", "[A]\r\na=1\r\n[New]\r\nk=v\r\n"},
+      {"[A]\r\na=1\r\n\r\n", "[A]\r\na=1\r\n\r\n[New]\r\nk=v\r\n"},
+  };
+  for (const Case& c : cases) {
+    if (c.before.empty()) unlink(path.c_str());
+    else writeBytes(path, c.before);
+    IniFile ini(path);
+    ini.writeString("New", "k", "v");
+    ASSERT_TRUE(ini.flush());
+    EXPECT_EQ(readBytes(path), c.after) << c.before;
+  }
+}
+
+TEST_F(IniFileTest, KeyIntoAnEmptySectionAtTheEndWithoutLineEnd) {
+  writeBytes(path, "[A]\r\n[B]");
+  IniFile ini(path);
+  ini.writeString("A", "a", "1");
+  ini.writeString("B", "b", "2");
+  ASSERT_TRUE(ini.flush());
+  EXPECT_EQ(readBytes(path), "[A]\r\na=1\r\n[B]\r\nb=2\r\n");
+}
+
+TEST_F(IniFileTest, TextIsCp932InTheFileAndUtf8InTheApi) {
+  IniFile ini(path);
+  ini.writeString("設定1", "Name", "ﾕｰｻﾞ1 設定");
+  ASSERT_TRUE(ini.flush());
+  EXPECT_EQ(readBytes(path), "[\x90\xdd\x92\xe8" "1]\r\nName=\xd5\xb0\xbb\xde" "1 \x90\xdd\x92\xe8\r\n");
+  IniFile again(path);
+  EXPECT_EQ(again.readString("設定1", "name", ""), "ﾕｰｻﾞ1 設定");
+}
+
+TEST_F(IniFileTest, DoubleByteNamesAreNotFoldedInTheirTrailByte) {
+  // 0x83 0x41 ("ア") must not match 0x83 0x61, and a trail byte 0x5D is no closing bracket.
+  writeBytes(path, "[\x83\x61]\nk=wrong\n[\x83\x41]\nk=right\n[\x81\x5d" "x]\nk=dash\n");
+  IniFile ini(path);
+  EXPECT_EQ(ini.readString("ア", "k", ""), "right");
+  EXPECT_EQ(ini.readString("‐x", "k", ""), "dash");
+}
+
+TEST_F(IniFileTest, LongValuesAreNotTruncated) {
+  std::string longValue;
+  for (int i = 0; i < 5000; ++i) longValue += static_cast<char>('a' + i % 26);
+  longValue += "データ";
+  IniFile ini(path);
+  ini.writeString("S", "long", longValue);
+  ASSERT_TRUE(ini.flush());
+  EXPECT_EQ(IniFile(path).readString("S", "long", ""), longValue);
+}
+
+TEST_F(IniFileTest, LineBreaksInAValueCannotAddLines) {
+  IniFile ini(path);
+  ini.writeString("S", "k", "a\r\n[Evil]\nx=1");
+  ASSERT_TRUE(ini.flush());
+  IniFile again(path);
+  EXPECT_FALSE(again.sectionExists("Evil"));
+  EXPECT_EQ(again.readString("S", "k", ""), "a  [Evil] x=1");
+}
+
+TEST_F(IniFileTest, ReadingNeverCreatesTheFile) {
+  IniFile ini(path);
+  EXPECT_EQ(ini.readString("S", "k", "d"), "d");
+  EXPECT_TRUE(ini.flush());  // nothing to write
+  EXPECT_FALSE(fileExists(path));
+  EXPECT_FALSE(fileExists(path + ".lock"));
+}
+
+TEST_F(IniFileTest, WritesAreVisibleBeforeFlushAndApplyToTheCurrentFile) {
+  writeBytes(path, "[A]\na=1\n");
+  IniFile ini(path);
+  ini.writeString("A", "a", "2");
+  EXPECT_EQ(ini.readString("A", "a", ""), "2");
+  EXPECT_EQ(readBytes(path), "[A]\na=1\n");
+  writeBytes(path, "[A]\na=1\n[B]\nb=1\n");  // someone else wrote meanwhile
+  ASSERT_TRUE(ini.flush());
+  EXPECT_EQ(readBytes(path), "[A]\na=2\n[B]\nb=1\n");
+  EXPECT_EQ(ini.readString("B", "b", ""), "1");
+}
+
+TEST_F(IniFileTest, TwoWritersOfDifferentSectionsBothSurvive) {
+  writeBytes(path, "[Main]\r\nTop=1\r\n");
+  IniFile program(path);  // read at start, written at exit
+  IniFile dialog(path);
+  dialog.writeInteger("UserPos", "Left", 5);
+  dialog.writeInteger("UserPos", "Top", 6);
+  ASSERT_TRUE(dialog.flush());
+  program.writeInteger("Main", "Top", 99);
+  ASSERT_TRUE(program.flush());
+  IniFile result(path);
+  EXPECT_EQ(result.readInteger("Main", "Top", 0), 99);
+  EXPECT_EQ(result.readInteger("UserPos", "Left", 0), 5);
+  EXPECT_EQ(result.readInteger("UserPos", "Top", 0), 6);
+}
+
+TEST_F(IniFileTest, ConcurrentWritersLoseNoKey) {
+  constexpr int kWriters = 4, kKeys = 25;
+  std::vector<std::thread> threads;
+  for (int w = 0; w < kWriters; ++w) {
+    threads.emplace_back([this, w] {
+      for (int k = 0; k < kKeys; ++k) {
+        IniFile ini(path);
+        ini.writeInteger("W" + std::to_string(w), "k" + std::to_string(k), k);
+        EXPECT_TRUE(ini.flush());
+      }
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  IniFile result(path);
+  for (int w = 0; w < kWriters; ++w)
+    for (int k = 0; k < kKeys; ++k)
+      EXPECT_EQ(result.readInteger("W" + std::to_string(w), "k" + std::to_string(k), -1), k);
+}
+
+TEST_F(IniFileTest, BatchOfManyKeysIsOneConsistentRewrite) {
+  IniFile ini(path);
+  for (int i = 0; i < 100; ++i) ini.writeInteger("S" + std::to_string(i % 7), "k" + std::to_string(i), i);
+  ASSERT_TRUE(ini.flush());
+  EXPECT_FALSE(ini.hasPendingWrites());
+  IniFile result(path);
+  for (int i = 0; i < 100; ++i) EXPECT_EQ(result.readInteger("S" + std::to_string(i % 7), "k" + std::to_string(i), -1), i);
+  // No temporary file is left behind.
+  int files = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path())) files += e.path().filename() != "test.ini.lock";
+  EXPECT_EQ(files, 1);
+}
+
+TEST_F(IniFileTest, AFailedWriteReturnsFalseAndKeepsTheWrites) {
+  IniFile ini(dir.file("missing-folder/test.ini"));
+  ini.writeString("S", "k", "v");
+  std::string error;
+  EXPECT_FALSE(ini.flush(&error));
+  EXPECT_FALSE(error.empty());
+  EXPECT_TRUE(ini.hasPendingWrites());
+  EXPECT_EQ(ini.readString("S", "k", ""), "v");
+}
+
+TEST_F(IniFileTest, KeepsTheFileModeAndWritesThroughASymlink) {
+  std::string real = dir.file("real.ini");
+  writeBytes(real, "[S]\nk=1\n");
+  chmod(real.c_str(), 0640);
+  ASSERT_EQ(symlink(real.c_str(), path.c_str()), 0);
+  ASSERT_TRUE(config::writeIniString(path, "S", "k", "2"));
+  struct stat st {};
+  ASSERT_EQ(lstat(path.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  ASSERT_EQ(stat(real.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  EXPECT_EQ(readBytes(real), "[S]\nk=2\n");
+}
+
+}  // namespace
