@@ -1,11 +1,22 @@
 #include <QApplication>
-#include <QMainWindow>
+
+#include <exception>
+
+#include "app/main_form.h"
+#include "util/prompts.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   app.setApplicationName("TesvoV3");
-  QMainWindow w;
-  w.setWindowTitle("TesvoV3");
-  w.show();
-  return app.exec();
+  try {
+    TMainForm mainForm;
+    // The other forms are created here, in their fixed order, as they exist.
+    mainForm.show();
+    return app.exec();
+  } catch (const std::exception& e) {
+    prompts().show(Prompt::box("TesvoV3", e.what(), PromptButtons::Ok, PromptIcon::Error));
+  } catch (...) {
+    prompts().show(Prompt::box("TesvoV3", "", PromptButtons::Ok, PromptIcon::Error));
+  }
+  return 0;
 }

@@ -3,6 +3,7 @@
 #include <iconv.h>
 
 #include <array>
+#include <cstring>
 #include <cstdint>
 #include <mutex>
 #include <stdexcept>
@@ -122,6 +123,20 @@ char32_t nextUtf8(std::string_view s, size_t& i) {
 
 }  // namespace
 
+// Length of the run of ASCII bytes at the start of s (NC texts are almost all ASCII).
+static size_t asciiRun(std::string_view s, size_t from) {
+  size_t i = from;
+  const size_t n = s.size();
+  while (i + 8 <= n) {
+    uint64_t w;
+    std::memcpy(&w, s.data() + i, 8);
+    if (w & 0x8080808080808080ULL) break;
+    i += 8;
+  }
+  while (i < n && static_cast<unsigned char>(s[i]) < 0x80) ++i;
+  return i - from;
+}
+
 std::string toUtf8(std::string_view in) {
   const Tables& t = tables();
   std::string out;
@@ -129,7 +144,10 @@ std::string toUtf8(std::string_view in) {
   for (size_t i = 0; i < in.size(); ++i) {
     unsigned char b = static_cast<unsigned char>(in[i]);
     if (b < 0x80) {
-      out.push_back(static_cast<char>(b));  // CP932 keeps ASCII as it is, 0x5C and 0x7E included
+      // CP932 keeps ASCII as it is, 0x5C and 0x7E included.
+      size_t run = asciiRun(in, i);
+      out.append(in.data() + i, run);
+      i += run - 1;
       continue;
     }
     if (isLeadByte(b) && i + 1 < in.size()) {
@@ -155,8 +173,9 @@ std::string toCp932(std::string_view in, bool* lossless) {
   while (i < in.size()) {
     unsigned char c = static_cast<unsigned char>(in[i]);
     if (c < 0x80) {
-      out.push_back(static_cast<char>(c));
-      ++i;
+      size_t run = asciiRun(in, i);
+      out.append(in.data() + i, run);
+      i += run;
       continue;
     }
     char32_t cp = nextUtf8(in, i);

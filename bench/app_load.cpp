@@ -1,0 +1,90 @@
+// Opening a ~100 MB NC text into the editor, beside the bare QScintilla set-text of the same text.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <Qsci/qsciscintilla.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "app/main_form.h"
+#include "editor/qt/nc_editor.h"
+#include "util/cp932.h"
+
+namespace {
+const std::string& ncText() {
+  static std::string text = [] {
+    std::string t;
+    t.reserve(105'000'000);
+    char line[96];
+    for (int i = 0; i < 2'400'000; ++i) {
+      if (i % 50 == 0)
+        std::snprintf(line, sizeof line, "O%04d(\x83\x76\x83\x8D\x83\x4F\x83\x89\x83\x80 %d)\r\n", i / 50 % 10000, i);
+      else
+        std::snprintf(line, sizeof line, "N%05d G01 X%d.%03d Y-%d.5 Z2.0 F1200\r\n", i % 100000, i % 997, i % 1000, i % 313);
+      t += line;
+    }
+    return t;
+  }();
+  return text;
+}
+
+const std::string& ncFile() {
+  static std::string path = [] {
+    std::string p = "/tmp/tesvo_bench_load.nc";
+    std::ofstream(p, std::ios::binary) << ncText();
+    return p;
+  }();
+  return path;
+}
+
+void BM_OpenIntoEditor(benchmark::State& state) {
+  TMainForm form;
+  for (auto _ : state) {
+    double size = form.LoadTextFile(form.RichEdit1, ncFile(), true);
+    benchmark::DoNotOptimize(size);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(ncText().size()));
+}
+
+void BM_BareSetText(benchmark::State& state) {
+  QsciScintilla editor;
+  editor.setUtf8(true);
+  std::string utf8 = cp932::toUtf8(ncText());
+  for (auto _ : state) {
+    editor.SendScintilla(QsciScintilla::SCI_CLEARALL);
+    editor.SendScintilla(QsciScintilla::SCI_SETTEXT, utf8.c_str());
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(ncText().size()));
+}
+
+BENCHMARK(BM_OpenIntoEditor)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BareSetText)->Unit(benchmark::kMillisecond)->Iterations(3);
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  qputenv("TESVOV3_PROMPTS", "no");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  std::remove(ncFile().c_str());
+  return 0;
+}
+namespace {
+void BM_Decode(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(cp932::toUtf8(ncText()));
+}
+void BM_NcEditorSetText(benchmark::State& state) {
+  NcEditor editor;
+  std::string utf8 = cp932::toUtf8(ncText());
+  for (auto _ : state) {
+    editor.clearText();
+    editor.setTextUtf8(utf8);
+  }
+}
+BENCHMARK(BM_Decode)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_NcEditorSetText)->Unit(benchmark::kMillisecond)->Iterations(3);
+}

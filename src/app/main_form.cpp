@@ -1,0 +1,233 @@
+// Start-up of the main window and its window-level handlers.
+#include "app/main_form.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QMimeData>
+
+#include <filesystem>
+
+#include "config/options.h"
+#include "editor/nc_file.h"
+#include "editor/qt/nc_editor.h"
+#include "util/program_folder.h"
+#include "util/prompts.h"
+#include "util/qt/qt_prompts.h"
+#include "util/qt/system_services.h"
+#include "util/utility.h"
+#include "util/window_bounds.h"
+
+TMainForm* MainForm = nullptr;
+
+namespace {
+const char* const kHomePage = "https://tesvo.example.jp/";
+QString q(const std::string& s) { return QString::fromStdString(s); }
+}  // namespace
+
+TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
+  MainForm = this;
+  buildLayout();
+  buildMenus();
+  buildPopupMenu();
+  connectHandlers();
+  installQtPrompts(this);
+  installSystemServices();
+  // The application's message hook: F1 completion and the ESC/F3 abort request.
+  qApp->installEventFilter(this);
+  FormCreate();
+}
+
+TMainForm::~TMainForm() {
+  qApp->removeEventFilter(this);
+  if (MainForm == this) MainForm = nullptr;
+}
+
+void TMainForm::connectHandlers() {
+  connect(SpeedButton[11], &QToolButton::clicked, this, &TMainForm::SpeedButton11Click);
+  connect(SpeedButton[13], &QToolButton::clicked, this, &TMainForm::SpeedButton13Click);
+  connect(Menu_ver, &QAction::triggered, this, &TMainForm::Menu_verClick);
+  connect(Menu_help1, &QAction::triggered, this, &TMainForm::Menu_help1Click);
+  connect(Menu_hp, &QAction::triggered, this, &TMainForm::Menu_hpClick);
+  connect(FileSaveAs, &QAction::triggered, this, &TMainForm::FileSaveAsClick);
+  connect(FileExit1, &QAction::triggered, this, [this] { close(); });
+
+  RichEdit1->keyHook = [this](QKeyEvent* e, bool down) { RichEdit1KeyDown(e, down); };
+  RichEdit1->keyFilter = [this](QChar c) { return RichEdit1KeyPress(c); };
+  RichEdit1->mouseHook = [this](QMouseEvent*) { RichEdit1MouseDown(); };
+  RichEdit1->wheelHook = [this](QWheelEvent* e) { return RichEdit1MouseWheel(e); };
+  RichEdit1->verticalScrollHook = [this](int action) { EditWndProc(action); };
+  RichEdit1->dropHook = [this](const QList<QUrl>& urls) { dropUrls(urls); };
+  connect(RichEdit1, &QsciScintilla::textChanged, this, &TMainForm::RichEdit1Change);
+  connect(RichEdit1, &QsciScintilla::selectionChanged, this, &TMainForm::RichEdit1SelectionChange);
+  connect(RichEdit1, &QsciScintilla::cursorPositionChanged, this, [this] { RichEdit1SelectionChange(); });
+  connect(RichEdit1, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& p) { PopupMenu1->popup(RichEdit1->mapToGlobal(p)); });
+}
+
+void TMainForm::setTitle(const std::string& title) { setWindowTitle(q(title)); }
+
+// The settings of the main INI file come in through FormCreate; here the parts that make the window
+// ready to show.
+void TMainForm::FormCreate() {
+  Document.DocFileName = "無題";
+  SaveDialogFileName = "無題";
+  Document.DataFolder = homeFolder();
+  Document.VersionText = " Ver" + Utility.GetFileVersion(executablePath());
+  OsCode = Utility.GetOsVersion();
+  ComboBox1->clear();
+  Label2->hide();
+  LabeledEdit1->hide();
+  LabeledEdit2->hide();
+  LabeledEdit1Label->hide();
+  LabeledEdit2Label->hide();
+  StatusBar2->hide();
+  SpeedButton[13]->setEnabled(false);
+  SpeedButton[14]->setEnabled(false);
+  Document.TitleMode = 5;
+  std::string title = MakeTitle(5, "", "N");
+  if (OsCode != -1) title += "          " + OsName;
+  setTitle(title);
+}
+
+void TMainForm::showEvent(QShowEvent* e) {
+  QMainWindow::showEvent(e);
+  if (!e->spontaneous()) FormShow();
+}
+
+void TMainForm::FormShow() {
+  // Dropped files are taken by dropEvent (setAcceptDrops in the layout).
+  StatusBar1->setPanel(3, QString::fromUtf8("挿入"));
+  InsertMode = true;
+  RichEdit1->emptyUndoBuffer();
+  EditMenuClick();
+  IdleDone = false;
+  // The first time the event queue runs empty.
+  QTimer::singleShot(0, this, &TMainForm::AppIdle);
+
+  Completion.Active = false;
+  Completion.Words.clear();
+  std::string defFile = programFile(".DEF");
+  std::string bytes;
+  int64_t size = 0;
+  if (OptionValues.F1Completion == "Y" && std::filesystem::is_regular_file(defFile) && readWholeFile(defFile, bytes, size))
+    Completion.Words = parseCompletionWords(bytes);
+  else
+    OptionValues.F1Completion = "N";
+
+  Document.BreakpointLine = -1;
+  jump_bp->setEnabled(false);
+  RichEdit1->setFocus();
+}
+
+void TMainForm::AppIdle() {
+  if (IdleDone) return;
+  if (Requests.SendRequest == 'Y') {
+    Requests.SendRequest = 'N';
+    SpeedButton[10]->click();
+  }
+  if (Requests.ReceiveRequest == 'Y') {
+    Requests.ReceiveRequest = 'N';
+    // The command-line receive is carried out by the receive procedure.
+  }
+  IdleDone = true;
+}
+
+bool TMainForm::FormCloseQuery() {
+  if (transferRunning()) {
+    // A running transfer is stopped first; the window stays.
+    Transfer.AbortRequested = true;
+    return false;
+  }
+  if (!RichEdit1->isModified()) return true;
+  int r = prompts().show(Prompt::box("編集", SaveDialogFileName + " への変更を保存しますか？",
+                                     PromptButtons::YesNoCancel, PromptIcon::Exclamation));
+  if (r == IDCANCEL) return false;
+  if (r == IDYES) {
+    SaveDialogTitle = "ﾃﾞｰﾀ保存";
+    FileSaveAsClick();
+    if (RichEdit1->isModified()) return false;
+  }
+  RichEdit1->clearText();
+  RichEdit1->setModified(false);
+  return true;
+}
+
+void TMainForm::closeEvent(QCloseEvent* e) {
+  if (!FormCloseQuery()) {
+    e->ignore();
+    return;
+  }
+  e->accept();
+}
+
+void TMainForm::dragEnterEvent(QDragEnterEvent* e) {
+  if (e->mimeData()->hasUrls()) e->acceptProposedAction();
+}
+
+void TMainForm::dropEvent(QDropEvent* e) {
+  if (e->mimeData()->hasUrls()) {
+    dropUrls(e->mimeData()->urls());
+    e->acceptProposedAction();
+  }
+}
+
+void TMainForm::dropUrls(const QList<QUrl>& urls) {
+  QStringList files;
+  for (const QUrl& url : urls) files << (url.isLocalFile() ? url.toLocalFile() : url.toString());
+  WMDropFiles(files);
+}
+
+void TMainForm::WMDropFiles(const QStringList& files) {
+  if (files.isEmpty() || files.size() > 2) return;
+  // A transfer owns the editor until it ends.
+  if (transferRunning()) return;
+  std::string name = files.first().toStdString();
+  if (!std::filesystem::is_regular_file(name)) return;   // a folder or a vanished file
+  if (RichEdit1->isModified()) AskSaveChanges(SaveDialogFileName, "ﾃﾞｰﾀ保存");
+  RichEdit1->clearText();
+  bool accepted = false;
+  double size = LoadTextFile(RichEdit1, name, true, &accepted);
+  if (!accepted) {
+    RichEdit1->setModified(false);
+    return;
+  }
+  SetEditStatus(0, FormatDataSize(size));
+  SaveDialogFileName = name;
+  Document.DocFileName = name;
+  Document.TitleMode = 1;
+  setTitle(MakeTitle(1, name, OptionValues.TitleFileNameOnly));
+  SetEditStatus(4, "");
+  ShowCaretPos();
+  AddRecentFile(name);
+  RichEdit1->setModified(false);
+}
+
+void TMainForm::SpeedButton11Click() {
+  SavedMainBounds = {y(), x(), height(), width()};
+  // The setting-set dialog is shown here once it exists.
+}
+
+void TMainForm::SpeedButton13Click() {
+  Transfer.AbortRequested = true;
+  Utility.ScreenSaverActive(true);
+  Transfer.AbortClicked = true;
+}
+
+void TMainForm::Menu_verClick() {
+  QMessageBox::about(this, "TesvoV3",
+                     q("TesvoV3" + Document.VersionText + "\nCopyright (C) TesvoV3 developers"));
+}
+
+void TMainForm::Menu_help1Click() {
+  std::string help = programFile(".chm");
+  if (std::filesystem::is_regular_file(help)) {
+    QDesktopServices::openUrl(QUrl::fromLocalFile(q(help)));
+    return;
+  }
+  prompts().show(Prompt::box("ｴﾗｰ", "ﾍﾙﾌﾟﾌｧｲﾙが見つかりません｡", PromptButtons::Ok, PromptIcon::Exclamation));
+}
+
+void TMainForm::Menu_hpClick() { QDesktopServices::openUrl(QUrl(kHomePage)); }

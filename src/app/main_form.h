@@ -1,0 +1,169 @@
+#pragma once
+// The main window: the editor, its tool bar, program-number row, status bars and menus. Its handlers
+// keep the names of the window's events and delegate the work to the logic libraries.
+#include <QAction>
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
+
+#include <array>
+#include <string>
+
+#include "editor/completion.h"
+#include "editor/document.h"
+
+class NcEditor;
+
+// The send and receive requests that the command line leaves for the first idle moment.
+struct TStartRequests {
+  char SendRequest = 'N';
+  char ReceiveRequest = 'N';
+};
+
+// A status bar of fixed-width panels.
+class StatusPanels : public QStatusBar {
+ public:
+  StatusPanels(const std::vector<int>& widths, const std::vector<Qt::Alignment>& align, QWidget* parent);
+  void setPanel(int i, const QString& text);
+  QString panel(int i) const;
+  int count() const { return static_cast<int>(labels_.size()); }
+
+ private:
+  std::vector<QLabel*> labels_;
+};
+
+class TMainForm : public QMainWindow {
+  Q_OBJECT
+ public:
+  explicit TMainForm(QWidget* parent = nullptr);
+  ~TMainForm() override;
+
+  // Start-up and window handlers.
+  void FormCreate();
+  void FormShow();
+  void AppIdle();
+  bool FormCloseQuery();
+  void WMDropFiles(const QStringList& files);
+  void SpeedButton11Click();
+  void SpeedButton13Click();
+  void Menu_verClick();
+  void Menu_help1Click();
+  void Menu_hpClick();
+
+  // Reading files.
+  double LoadTextFile(NcEditor* editor, const std::string& file, bool main, bool* accepted = nullptr);
+  std::string FormatDataSize(double size);
+
+  // Editor behaviour and status display.
+  void RichEdit1Change();
+  void RichEdit1KeyDown(QKeyEvent* e, bool down);
+  QChar RichEdit1KeyPress(QChar key);
+  void RichEdit1MouseDown();
+  void RichEdit1SelectionChange();
+  bool RichEdit1MouseWheel(QWheelEvent* e);
+  void EditWndProc(int scrollAction);
+  void ShowCaretPos();
+  void ScrollAndSelect(long position, long length);
+  std::string MakeTitle(int mode, const std::string& file, const std::string& fileNameOnly) const;
+  void SetEditStatus(int panel, const std::string& text);
+  void EditMenuClick();
+  void SelectProgramItem(int line);
+
+  // File commands used here.
+  bool AskSaveChanges(const std::string& file, const std::string& title);
+  void FileSaveAsClick();
+  void AddRecentFile(const std::string& file);
+
+  void setTitle(const std::string& title);
+
+  // Window state that other parts and tests read.
+  TDocumentState Document;
+  TCompletionState Completion;
+  TStartRequests Requests;
+  bool InsertMode = true;
+  bool IdleDone = false;
+  // The running transfer's flags that the window itself sets or reads.
+  struct {
+    bool AbortRequested = false;
+    bool AbortClicked = false;
+    bool Active = false;
+    bool ReceivedPending = false;
+  } Transfer;
+  std::string SaveDialogFileName = "無題";
+  std::string SaveDialogTitle = "データ保存";
+  std::string ProgramPrefix;          // the document's program-number prefix, "O", ":" or ""
+
+  // Components, by their window names.
+  QFrame* Panel1 = nullptr;
+  QFrame* Panel2 = nullptr;
+  QLabel* Label1 = nullptr;
+  QComboBox* ComboBox1 = nullptr;
+  QToolButton* BitBtn1 = nullptr;
+  QLabel* Label2 = nullptr;
+  QLineEdit* LabeledEdit1 = nullptr;
+  QLineEdit* LabeledEdit2 = nullptr;
+  QLabel* LabeledEdit1Label = nullptr;
+  QLabel* LabeledEdit2Label = nullptr;
+  QStackedWidget* ClientArea = nullptr;
+  QFrame* Panel3 = nullptr;
+  NcEditor* RichEdit1 = nullptr;
+  QPlainTextEdit* RichEdit2 = nullptr;
+  StatusPanels* StatusBar1 = nullptr;
+  StatusPanels* StatusBar2 = nullptr;
+  std::array<QToolButton*, 16> SpeedButton{};   // index = the button's number
+  QMenu* PopupMenu1 = nullptr;
+  QTimer* Timer1 = nullptr;
+  QTimer* Timer2 = nullptr;
+  QTimer* Timer4 = nullptr;
+
+  // Menus and items.
+  QMenu *FileNew = nullptr, *EditMenu = nullptr, *FindMenu = nullptr, *SetMenu = nullptr, *OpMenu = nullptr,
+        *Menu_log = nullptr, *Menu_help = nullptr;
+  QAction *open1 = nullptr, *FileOpen = nullptr, *FileSave = nullptr, *FileSaveAs = nullptr,
+          *FileSearch = nullptr, *opSave = nullptr, *PrintSetting = nullptr, *FilePrint = nullptr,
+          *DeskTop_set = nullptr, *SendTo_set = nullptr, *FileNone3 = nullptr, *FileExit1 = nullptr;
+  std::array<QAction*, 5> MenuFile{};
+  QAction *EditUndo = nullptr, *EditCut = nullptr, *EditCopy = nullptr, *EditPaste = nullptr,
+          *EditDelete = nullptr, *EditAll = nullptr, *EditDateTime = nullptr, *EditDate = nullptr;
+  QAction *FindDo = nullptr, *FindNext = nullptr, *Replace = nullptr, *FileSearch1 = nullptr;
+  std::array<QAction*, 13> Set{};
+  QAction *setting_op = nullptr, *User_op = nullptr, *icon_show = nullptr, *send_step = nullptr,
+          *ono_op = nullptr;
+  QAction *Menu_send = nullptr, *Menu_read = nullptr, *Menu_dnc = nullptr, *Menu_log_e = nullptr;
+  QAction *Menu_help1 = nullptr, *Menu_hp = nullptr, *Menu_ver = nullptr;
+  QAction *EditUndo_s = nullptr, *EditCut_s = nullptr, *EditCopy_s = nullptr, *EditPaste_s = nullptr,
+          *EditDelete_s = nullptr, *EditAll_s = nullptr, *FileNukidasi = nullptr, *EditDateTime_s = nullptr,
+          *EditDate_s = nullptr, *FindDo_s = nullptr, *jump = nullptr, *Replace_s = nullptr,
+          *jump_bp = nullptr;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;   // the application's message hook
+  void showEvent(QShowEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
+  void dragEnterEvent(QDragEnterEvent* e) override;
+  void dropEvent(QDropEvent* e) override;
+
+ private:
+  void buildLayout();
+  void buildMenus();
+  void buildPopupMenu();
+  void connectHandlers();
+  void caretRule();
+  void dropUrls(const QList<QUrl>& urls);
+  bool saveDocumentAs(const std::string& file);
+  void AppMessage(QObject* watched, QEvent* event);
+  void completionKey();
+  std::string caretCharacterBytes() const;
+  bool transferRunning() const { return Transfer.Active; }
+};
+
+extern TMainForm* MainForm;

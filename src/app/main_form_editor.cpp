@@ -1,0 +1,203 @@
+// How the editor behaves beyond the control itself, and the status display of the document.
+#include <QApplication>
+#include <QKeyEvent>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+#include "app/main_form.h"
+#include "config/options.h"
+#include "editor/qt/nc_editor.h"
+#include "util/cp932.h"
+#include "util/utility.h"
+
+namespace {
+QString q(const std::string& s) { return QString::fromStdString(s); }
+
+// Length in bytes of the UTF-8 sequence starting with this byte.
+int utf8Length(unsigned char c) { return c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1; }
+}  // namespace
+
+std::string TMainForm::MakeTitle(int mode, const std::string& file, const std::string& fileNameOnly) const {
+  return makeTitle(mode, file, fileNameOnly, Document.VersionText);
+}
+
+void TMainForm::SetEditStatus(int panel, const std::string& text) {
+  if (panel == 0) StatusBar1->setPanel(0, q("ｻｲｽﾞ : " + text));
+  else if (panel == 1) StatusBar1->setPanel(1, QStringLiteral("1 , 1"));
+  else StatusBar1->setPanel(panel, q(text));
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+  AppMessage(watched, event);
+  return false;   // the hook never takes a message away
+}
+
+void TMainForm::AppMessage(QObject* watched, QEvent* event) {
+  QEvent::Type t = event->type();
+  // Only key events count; other events never carry the abort.
+  if (t != QEvent::KeyPress && t != QEvent::KeyRelease) return;
+  auto* k = static_cast<QKeyEvent*>(event);
+  if (t == QEvent::KeyPress && k->key() == Qt::Key_F1 && watched == RichEdit1 &&
+      !SpeedButton[13]->isEnabled() && OptionValues.F1Completion == "Y") {
+    completionKey();
+    return;
+  }
+  if (SpeedButton[13]->isEnabled() && (k->key() == Qt::Key_Escape || k->key() == Qt::Key_F3))
+    Transfer.AbortRequested = true;
+}
+
+void TMainForm::completionKey() {
+  CompletionStep step;
+  if (!Completion.Active) {
+    long pos = RichEdit1->SendScintilla(QsciScintilla::SCI_GETSELECTIONSTART);
+    int line = RichEdit1->lineOfPos(pos);
+    long start = RichEdit1->lineStartPos(line);
+    std::string before = std::string(RichEdit1->textView().substr(start, pos - start));
+    step = startCompletion(Completion, before);
+  } else {
+    step = nextCompletion(Completion);
+  }
+  long selStart = RichEdit1->SendScintilla(QsciScintilla::SCI_GETSELECTIONSTART);
+  switch (step.action) {
+    case CompletionStep::Insert:
+      RichEdit1->SendScintilla(QsciScintilla::SCI_REPLACESEL, step.rest.c_str());
+      RichEdit1->SendScintilla(QsciScintilla::SCI_SETSEL, selStart,
+                               selStart + static_cast<long>(step.rest.size()));
+      break;
+    case CompletionStep::Remove:
+      RichEdit1->SendScintilla(QsciScintilla::SCI_REPLACESEL, "");
+      QApplication::beep();
+      break;
+    case CompletionStep::Beep:
+      QApplication::beep();
+      break;
+  }
+}
+
+void TMainForm::RichEdit1Change() {
+  if (!RichEdit1->isModified()) return;
+  Document.TitleMode = 4;
+  setTitle(MakeTitle(4, SaveDialogFileName, OptionValues.TitleFileNameOnly));
+  SetEditStatus(4, "<変更>");
+  if (!OptionValues.NoAutoIndex) {
+    Timer4->setInterval(1000);
+    Timer4->start();
+  }
+}
+
+void TMainForm::RichEdit1KeyDown(QKeyEvent* e, bool down) {
+  int key = e->key();
+  if (Completion.Active && key != Qt::Key_F1) {
+    Completion.Active = false;
+    if (key != Qt::Key_Backspace && key != Qt::Key_Escape) {
+      long end = RichEdit1->SendScintilla(QsciScintilla::SCI_GETSELECTIONEND);
+      RichEdit1->SendScintilla(QsciScintilla::SCI_SETEMPTYSELECTION, static_cast<unsigned long>(end));
+    }
+  }
+  if (Transfer.AbortClicked) return;
+  ShowCaretPos();
+  SelectProgramItem(Document.CaretLine);
+  SetEditStatus(5, RichEdit1->hasSelectedText() ? "選択範囲" : "");
+  if (key == Qt::Key_Insert && !down) InsertMode = !RichEdit1->overwriteMode();
+  RichEdit1SelectionChange();
+  EditMenuClick();
+  if (key == Qt::Key_PageUp || key == Qt::Key_PageDown) {
+    caretRule();
+    return;
+  }
+  if (key == Qt::Key_F3 && down && !e->isAutoRepeat()) {
+    // Find next comes with the find dialog.
+  }
+}
+
+QChar TMainForm::RichEdit1KeyPress(QChar key) {
+  if (key >= 'a' && key <= 'z') key = key.toUpper();
+  Timer4->stop();
+  if ((key == 'O' || key == ':') && Document.CaretColumn == 1) {
+    if (ProgramPrefix.empty()) ProgramPrefix = std::string(1, key.toLatin1());
+    else if (ProgramPrefix[0] != key.toLatin1()) key = QChar(ProgramPrefix[0]);
+  }
+  return key;
+}
+
+void TMainForm::RichEdit1MouseDown() {
+  if (Transfer.AbortClicked || Transfer.Active) return;
+  ShowCaretPos();
+  SelectProgramItem(Document.CaretLine);
+  SetEditStatus(5, RichEdit1->hasSelectedText() ? "選択範囲" : "");
+  EditMenuClick();
+}
+
+void TMainForm::RichEdit1SelectionChange() {
+  int height = std::abs(RichEdit1->font().pixelSize() > 0 ? RichEdit1->font().pixelSize() : 12);
+  InsertMode = !RichEdit1->overwriteMode();
+  if (InsertMode) {
+    StatusBar1->setPanel(3, QString::fromUtf8("挿入"));
+    RichEdit1->setCaretWidthPixels(1);
+  } else {
+    StatusBar1->setPanel(3, QString::fromUtf8("上書"));
+    RichEdit1->setCaretWidthPixels(height / 2);
+  }
+  ShowCaretPos();
+}
+
+std::string TMainForm::caretCharacterBytes() const {
+  long pos = RichEdit1->caretPos();
+  int line = RichEdit1->lineOfPos(pos);
+  long end = RichEdit1->SendScintilla(QsciScintilla::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line));
+  if (pos >= end) return {};
+  std::string_view text = RichEdit1->textView();
+  int n = utf8Length(static_cast<unsigned char>(text[pos]));
+  return cp932::toCp932(text.substr(pos, n));
+}
+
+void TMainForm::ShowCaretPos() {
+  long pos = RichEdit1->caretPos();
+  Document.CaretLine = RichEdit1->lineOfPos(pos) + 1;
+  Document.CaretColumn = RichEdit1->columnOfPos(pos) + 1;
+  StatusBar1->setPanel(1, QString("%1 , %2").arg(Document.CaretLine).arg(Document.CaretColumn));
+  if (RichEdit1->hasSelectedText() && InsertMode) StatusBar1->setPanel(2, QString());
+  else StatusBar1->setPanel(2, q(Utility.FormatCharCode(caretCharacterBytes())));
+}
+
+void TMainForm::ScrollAndSelect(long position, long length) {
+  int line = RichEdit1->lineOfPos(position);
+  RichEdit1->setFirstVisibleLine(line - 1);
+  long start = RichEdit1->SendScintilla(QsciScintilla::SCI_GETSELECTIONSTART);
+  RichEdit1->SendScintilla(QsciScintilla::SCI_SETSEL, start, start + length);
+}
+
+void TMainForm::caretRule() {
+  int first = RichEdit1->firstVisibleLine();
+  long pos = RichEdit1->lineStartPos(first);
+  RichEdit1->setCaretPos(pos);
+  ScrollAndSelect(pos, 0);
+  ShowCaretPos();
+}
+
+bool TMainForm::RichEdit1MouseWheel(QWheelEvent* e) {
+  int line = RichEdit1->lineOfPos(RichEdit1->caretPos());
+  line += e->angleDelta().y() > 0 ? -1 : 1;
+  if (line < 0) line = 0;
+  if (line >= RichEdit1->lineCountAll()) line = RichEdit1->lineCountAll() - 1;
+  long pos = RichEdit1->lineStartPos(line);
+  RichEdit1->setCaretPos(pos);
+  ScrollAndSelect(pos, 0);
+  RichEdit1->viewport()->update();
+  ShowCaretPos();
+  return true;
+}
+
+void TMainForm::EditWndProc(int) { caretRule(); }
+
+void TMainForm::EditMenuClick() {
+  bool canUndo = RichEdit1->canUndo();
+  bool sel = RichEdit1->hasSelectedText();
+  for (QAction* a : {EditUndo, EditUndo_s}) a->setEnabled(canUndo);
+  SpeedButton[7]->setEnabled(canUndo);
+  for (QAction* a : {EditCut, EditCut_s, EditCopy, EditCopy_s, EditDelete, EditDelete_s}) a->setEnabled(sel);
+  SpeedButton[4]->setEnabled(sel);
+  SpeedButton[5]->setEnabled(sel);
+}
+
+void TMainForm::SelectProgramItem(int) {}

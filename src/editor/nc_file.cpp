@@ -1,0 +1,116 @@
+#include "editor/nc_file.h"
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+
+#include "util/cp932.h"
+#include "util/utility.h"
+
+NcFileKind detectFileKind(std::string_view b) {
+  if (b.size() >= 2) {
+    unsigned char a = static_cast<unsigned char>(b[0]), c = static_cast<unsigned char>(b[1]);
+    if (a == 0xFE && c == 0xFF) return NcFileKind::Utf16BigEndian;
+    if (a == 0xFF && c == 0xFE) return NcFileKind::Utf16LittleEndian;
+    if (a == 0xEF && c == 0xBB) return NcFileKind::Utf8WithMark;
+  }
+  return NcFileKind::Plain;
+}
+
+std::string byteOrderQuestion(NcFileKind kind) {
+  switch (kind) {
+    case NcFileKind::Utf16BigEndian:
+      return "Unicode(Big Endian)ファイルです。\n読込には時間が掛かります。\n"
+             "読込後はUnicode(Big Endian)ファイルではありません。\n読込を開始しますか？";
+    case NcFileKind::Utf16LittleEndian:
+      return "Unicode(Little Endian)ファイルです。\n読込後はUnicode(Little Endian)ファイルではありません。\n"
+             "読込を開始しますか？";
+    case NcFileKind::Utf8WithMark:
+      return "Unicode(UTF-8)ファイルです。\n読込後はUnicode(UTF-8)ファイルではありません。\n読込を開始しますか？";
+    case NcFileKind::Plain: break;
+  }
+  return {};
+}
+
+std::string decodeMarkedText(NcFileKind kind, std::string_view bytes) {
+  switch (kind) {
+    case NcFileKind::Utf16BigEndian: {
+      std::string text = cp932::utf16ToUtf8(bytes.substr(2), true);
+      size_t first = 0, last = text.size();
+      while (first < last && static_cast<unsigned char>(text[first]) <= ' ') ++first;
+      while (last > first && static_cast<unsigned char>(text[last - 1]) <= ' ') --last;
+      return text.substr(first, last - first);
+    }
+    case NcFileKind::Utf16LittleEndian:
+      return cp932::utf16ToUtf8(bytes.substr(2), false);
+    case NcFileKind::Utf8WithMark: {
+      std::string_view rest = bytes.size() >= 3 ? bytes.substr(3) : std::string_view{};
+      return std::string(rest);
+    }
+    case NcFileKind::Plain: break;
+  }
+  return decodePlainText(bytes);
+}
+
+std::string decodePlainText(std::string_view bytes) {
+  if (bytes.empty() || std::memchr(bytes.data(), '\0', bytes.size()) != nullptr) return {};
+  return cp932::toUtf8(bytes);
+}
+
+std::vector<std::string> splitLinesForFallback(std::string_view raw) {
+  // Text mode reads CR LF as one line end.
+  std::string bytes;
+  bytes.reserve(raw.size());
+  for (size_t i = 0; i < raw.size(); ++i)
+    if (!(raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n')) bytes.push_back(raw[i]);
+
+  std::vector<std::string> lines;
+  size_t pos = 0;
+  while (pos < bytes.size()) {
+    // A piece is the rest of the line up to and including its LF, at most 499 bytes.
+    size_t lf = bytes.find('\n', pos);
+    size_t end = lf == std::string::npos ? bytes.size() : lf + 1;
+    if (end - pos > 499) end = pos + 499;
+    std::string_view piece(bytes.data() + pos, end - pos);
+    pos = end;
+    size_t nul = piece.find('\0');
+    if (nul != std::string_view::npos) piece = piece.substr(0, nul);
+    else if (!piece.empty() && piece.back() == '\n') piece.remove_suffix(1);
+    if (!piece.empty()) lines.emplace_back(piece);
+  }
+  return lines;
+}
+
+bool readWholeFile(const std::string& path, std::string& bytes, int64_t& size) {
+  bytes.clear();
+  size = -1;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  in.seekg(0, std::ios::end);
+  std::streamoff n = in.tellg();
+  if (n < 0) return false;
+  in.seekg(0, std::ios::beg);
+  bytes.resize(static_cast<size_t>(n));
+  if (n > 0 && !in.read(bytes.data(), n)) {
+    bytes.clear();
+    return false;
+  }
+  size = static_cast<int64_t>(n);
+  return true;
+}
+
+std::string folderOf(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+std::string formatDataSize(double size, bool metres) {
+  if (metres) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.2f", size * 0.00254);
+    return std::string(buf) + "ﾒｰﾄﾙ";
+  }
+  return Utility.FormatByteSize(static_cast<int64_t>(size));
+}

@@ -1,0 +1,39 @@
+#pragma once
+// Reading NC files: the byte-order marks, the text the editor gets, the line-by-line fallback.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The editors take at most this many characters.
+constexpr int64_t kEditorTextLimit = 150'000'000;
+
+enum class NcFileKind { Plain, Utf16BigEndian, Utf16LittleEndian, Utf8WithMark };
+
+// Only the first two bytes are tested (FE FF, FF FE, EF BB).
+NcFileKind detectFileKind(std::string_view bytes);
+
+// The question asked before a marked file is converted.
+std::string byteOrderQuestion(NcFileKind kind);
+
+// The editor text (UTF-8) of a marked file after the user agreed. Big-endian text loses its leading
+// and trailing blanks and control characters, line ends included; the others are taken as they are.
+std::string decodeMarkedText(NcFileKind kind, std::string_view bytes);
+
+// The editor text of a plain file, or "" when the whole-file reading yields no text: an empty file,
+// or one holding a NUL byte anywhere (its text would stop short, so the caller falls back to the
+// line-by-line reading after asking).
+std::string decodePlainText(std::string_view bytes);
+
+// The line-by-line reading: pieces of at most 499 bytes, each cut at its first NUL, without the line
+// end (CR LF or LF); empty pieces are dropped. Returns CP932 lines.
+std::vector<std::string> splitLinesForFallback(std::string_view bytes);
+
+// Reads a whole file; false when it cannot be opened or read. size is its 64-bit byte count.
+bool readWholeFile(const std::string& path, std::string& bytes, int64_t& size);
+
+// The folder of a file without a trailing "/" (the root keeps it).
+std::string folderOf(const std::string& path);
+
+// The size panel's text: metres of punched tape (0.00254 m a character) or bytes with a unit.
+std::string formatDataSize(double size, bool metres);

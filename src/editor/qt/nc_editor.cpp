@@ -1,0 +1,162 @@
+#include "editor/qt/nc_editor.h"
+
+#include <QFontDatabase>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QScrollBar>
+
+NcEditor::NcEditor(QWidget* parent) : QsciScintilla(parent) {
+  setUtf8(true);
+  setEolMode(EolWindows);
+  setEolVisibility(false);
+  setWrapMode(WrapNone);
+  setFrameShape(QFrame::NoFrame);
+  setTabIndents(false);
+  setIndentationsUseTabs(true);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  SendScintilla(SCI_SETSCROLLWIDTHTRACKING, 1);
+  SendScintilla(SCI_SETMARGINLEFT, 0, 10);
+  SendScintilla(SCI_SETMARGINRIGHT, 0, 10);
+  // Line-number gutter.
+  setMarginType(0, NumberMargin);
+  setMarginLineNumbers(0, true);
+  setMarginWidth(0, QStringLiteral("0000000"));
+  setMarginWidth(1, 0);
+  connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, [this](int action) {
+    if (verticalScrollHook) verticalScrollHook(action);
+  });
+}
+
+void NcEditor::setTextUtf8(const std::string& text) {
+  SendScintilla(SCI_SETUNDOCOLLECTION, 0UL);
+  SendScintilla(SCI_SETTEXT, text.c_str());
+  SendScintilla(SCI_SETUNDOCOLLECTION, 1UL);
+  SendScintilla(SCI_EMPTYUNDOBUFFER);
+  SendScintilla(SCI_SETSAVEPOINT);
+}
+
+std::string NcEditor::textUtf8() const { return std::string(textView()); }
+
+std::string_view NcEditor::textView() const {
+  long len = SendScintilla(SCI_GETLENGTH);
+  const char* p = reinterpret_cast<const char*>(SendScintilla(SCI_GETCHARACTERPOINTER));
+  return p ? std::string_view(p, static_cast<size_t>(len)) : std::string_view{};
+}
+
+void NcEditor::appendLineUtf8(const std::string& line) {
+  std::string s = line + "\r\n";
+  SendScintilla(SCI_APPENDTEXT, static_cast<uintptr_t>(s.size()), s.c_str());
+}
+
+void NcEditor::clearText() {
+  // Emptying a large text must not copy it into the undo history.
+  SendScintilla(SCI_SETUNDOCOLLECTION, 0UL);
+  SendScintilla(SCI_CLEARALL);
+  SendScintilla(SCI_SETUNDOCOLLECTION, 1UL);
+  SendScintilla(SCI_EMPTYUNDOBUFFER);
+}
+
+int NcEditor::lineCountAll() const { return static_cast<int>(SendScintilla(SCI_GETLINECOUNT)); }
+
+std::string NcEditor::lineTextUtf8(int line) const {
+  long start = SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
+  long end = SendScintilla(SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line));
+  if (start < 0 || end < start) return {};
+  std::string_view all = textView();
+  return std::string(all.substr(static_cast<size_t>(start), static_cast<size_t>(end - start)));
+}
+
+long NcEditor::caretPos() const { return SendScintilla(SCI_GETCURRENTPOS); }
+void NcEditor::setCaretPos(long pos) { SendScintilla(SCI_GOTOPOS, static_cast<unsigned long>(pos)); }
+int NcEditor::lineOfPos(long pos) const {
+  return static_cast<int>(SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(pos)));
+}
+long NcEditor::lineStartPos(int line) const {
+  return SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
+}
+int NcEditor::columnOfPos(long pos) const {
+  long start = lineStartPos(lineOfPos(pos));
+  return static_cast<int>(SendScintilla(SCI_COUNTCHARACTERS, static_cast<unsigned long>(start), pos));
+}
+int NcEditor::firstVisibleLine() const { return static_cast<int>(SendScintilla(SCI_GETFIRSTVISIBLELINE)); }
+void NcEditor::setFirstVisibleLine(int line) {
+  SendScintilla(SCI_SETFIRSTVISIBLELINE, static_cast<unsigned long>(line < 0 ? 0 : line));
+}
+bool NcEditor::overwriteMode() const { return SendScintilla(SCI_GETOVERTYPE) != 0; }
+void NcEditor::setCaretWidthPixels(int width) {
+  SendScintilla(SCI_SETCARETWIDTH, static_cast<unsigned long>(width < 0 ? 0 : width > 20 ? 20 : width));
+}
+void NcEditor::setModifiedFlag(bool modified) { setModified(modified); }
+bool NcEditor::canUndo() const { return SendScintilla(SCI_CANUNDO) != 0; }
+void NcEditor::emptyUndoBuffer() { SendScintilla(SCI_EMPTYUNDOBUFFER); }
+
+void NcEditor::keyPressEvent(QKeyEvent* e) {
+  // The window sees the key before the editor acts on it, like a key-down handler.
+  if (keyHook) keyHook(e, true);
+  QString text = e->text();
+  bool plainChar = text.size() == 1 && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) &&
+                   text[0].isPrint();
+  if (plainChar && keyFilter) {
+    QChar c = keyFilter(text[0]);
+    if (c.isNull()) {
+      e->accept();
+      return;
+    }
+    if (c != text[0]) {
+      QKeyEvent changed(e->type(), e->key(), e->modifiers(), QString(c), e->isAutoRepeat(), e->count());
+      QsciScintilla::keyPressEvent(&changed);
+      return;
+    }
+  }
+  QsciScintilla::keyPressEvent(e);
+}
+
+void NcEditor::keyReleaseEvent(QKeyEvent* e) {
+  QsciScintilla::keyReleaseEvent(e);
+  if (keyHook) keyHook(e, false);
+}
+
+void NcEditor::mousePressEvent(QMouseEvent* e) {
+  QsciScintilla::mousePressEvent(e);
+  if (mouseHook) mouseHook(e);
+}
+
+void NcEditor::mouseReleaseEvent(QMouseEvent* e) {
+  QsciScintilla::mouseReleaseEvent(e);
+  if (mouseHook) mouseHook(e);
+}
+
+void NcEditor::dragEnterEvent(QDragEnterEvent* e) {
+  if (e->mimeData()->hasUrls()) {
+    e->acceptProposedAction();
+    return;
+  }
+  QsciScintilla::dragEnterEvent(e);
+}
+
+void NcEditor::dragMoveEvent(QDragMoveEvent* e) {
+  if (e->mimeData()->hasUrls()) {
+    e->acceptProposedAction();
+    return;
+  }
+  QsciScintilla::dragMoveEvent(e);
+}
+
+void NcEditor::dropEvent(QDropEvent* e) {
+  // Dropped files go to the window, never into the text.
+  if (e->mimeData()->hasUrls()) {
+    if (dropHook) dropHook(e->mimeData()->urls());
+    e->acceptProposedAction();
+    return;
+  }
+  QsciScintilla::dropEvent(e);
+}
+
+void NcEditor::wheelEvent(QWheelEvent* e) {
+  if (wheelHook && wheelHook(e)) {
+    e->accept();
+    return;
+  }
+  QsciScintilla::wheelEvent(e);
+}

@@ -1,0 +1,60 @@
+#pragma once
+// The NC program editor: QScintilla in UTF-8 with CR LF line ends, so that a line break counts as
+// two positions. The window hooks its key, mouse, wheel and scroll handling in through callbacks.
+#include <Qsci/qsciscintilla.h>
+
+#include <QList>
+#include <QUrl>
+
+#include <functional>
+#include <string>
+
+class NcEditor : public QsciScintilla {
+  Q_OBJECT
+ public:
+  explicit NcEditor(QWidget* parent = nullptr);
+
+  // Replaces the whole text in one step, without undo history, and marks it not modified.
+  void setTextUtf8(const std::string& text);
+  std::string textUtf8() const;
+  // The whole text as one contiguous buffer (valid until the next change).
+  std::string_view textView() const;
+  void appendLineUtf8(const std::string& line);
+  void clearText();
+
+  int lineCountAll() const;
+  // A line's UTF-8 text without its line end.
+  std::string lineTextUtf8(int line) const;
+  // Positions are UTF-8 byte positions of the buffer.
+  long caretPos() const;
+  void setCaretPos(long pos);
+  int lineOfPos(long pos) const;
+  long lineStartPos(int line) const;
+  // Characters between the line's start and the position.
+  int columnOfPos(long pos) const;
+  int firstVisibleLine() const;
+  void setFirstVisibleLine(int line);
+  bool overwriteMode() const;
+  void setCaretWidthPixels(int width);
+  void setModifiedFlag(bool modified);
+  bool canUndo() const;
+  void emptyUndoBuffer();
+
+  // Hooks of the window. keyFilter may change a typed character (0 drops it).
+  std::function<QChar(QChar)> keyFilter;
+  std::function<void(QKeyEvent*, bool down)> keyHook;           // before a key down, after a key up
+  std::function<void(QMouseEvent*)> mouseHook;                  // after press and release
+  std::function<bool(QWheelEvent*)> wheelHook;                  // true: handled
+  std::function<void(int action)> verticalScrollHook;           // before the scroll bar acts
+  std::function<void(const QList<QUrl>&)> dropHook;             // files dropped on the editor
+
+ protected:
+  void keyPressEvent(QKeyEvent* e) override;
+  void keyReleaseEvent(QKeyEvent* e) override;
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
+  void wheelEvent(QWheelEvent* e) override;
+  void dragEnterEvent(QDragEnterEvent* e) override;
+  void dragMoveEvent(QDragMoveEvent* e) override;
+  void dropEvent(QDropEvent* e) override;
+};

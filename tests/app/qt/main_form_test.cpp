@@ -1,0 +1,167 @@
+// The main window on the offscreen platform: start-up, size, dropped files, byte-order questions,
+// F1 completion and the program-number prefix rule.
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <fstream>
+
+#include "app/main_form.h"
+#include "config/options.h"
+#include "editor/qt/nc_editor.h"
+#include "util/prompts.h"
+
+namespace {
+class RecordingPrompts : public PromptService {
+ public:
+  std::vector<Prompt> asked;
+  int answer = IDYES;
+ protected:
+  int showInteractive(const Prompt& p) override {
+    asked.push_back(p);
+    return answer;
+  }
+};
+
+void writeFile(const QString& path, const std::string& bytes) {
+  std::ofstream(path.toStdString(), std::ios::binary) << bytes;
+}
+}  // namespace
+
+class MainFormTest : public QObject {
+  Q_OBJECT
+  QTemporaryDir home_;
+  RecordingPrompts prompts_;
+
+  std::unique_ptr<TMainForm> makeForm() {
+    auto form = std::make_unique<TMainForm>();
+    form->show();
+    QTest::qWait(10);
+    setPromptService(&prompts_);   // after the window installed its own
+    prompts_.asked.clear();
+    return form;
+  }
+
+ private slots:
+  void initTestCase() {
+    qputenv("TESVOV3_HOME", home_.path().toUtf8());
+    qunsetenv("TESVOV3_PROMPTS");
+  }
+
+  void startsWithItsTitleAndMinimumSize() {
+    auto form = makeForm();
+    QVERIFY(form->windowTitle().startsWith("TesvoV3 Ver1.27.0.0 (Win2000/XP/Vista)"));
+    QCOMPARE(form->minimumSize(), QSize(626, 400));
+    form->resize(300, 200);
+    QVERIFY(form->width() >= 626 && form->height() >= 400);
+    QCOMPARE(form->StatusBar1->panel(0), QString::fromUtf8("ｻｲｽﾞ"));
+    QCOMPARE(form->StatusBar1->panel(3), QString::fromUtf8("挿入"));
+    QVERIFY(!form->SpeedButton[13]->isEnabled());
+    QVERIFY(form->StatusBar2->isHidden());
+  }
+
+  void droppedFileLoadsWithTitleAndSize() {
+    auto form = makeForm();
+    QString path = home_.filePath("O1000.nc");
+    writeFile(path, "O1000(MAIN)\r\nG01X10.\r\nM30\r\n");
+    form->WMDropFiles({path, home_.filePath("second.nc")});
+    QCOMPARE(QString::fromStdString(form->RichEdit1->textUtf8()), QString("O1000(MAIN)\r\nG01X10.\r\nM30\r\n"));
+    QCOMPARE(form->windowTitle(), QString::fromUtf8("<編集>") + path + " - TesvoV3 Ver1.27.0.0");
+    QCOMPARE(form->StatusBar1->panel(0), QString::fromUtf8("ｻｲｽﾞ : 27ﾊﾞｲﾄ"));
+    QVERIFY(!form->RichEdit1->isModified());
+    QCOMPARE(form->Document.DataFolder, home_.path().toStdString());
+    QCOMPARE(form->Document.RecentFiles[0], path.toStdString());
+
+    // Three files, or a folder: nothing changes.
+    form->WMDropFiles({path, path, path});
+    form->WMDropFiles({home_.path()});
+    QCOMPARE(QString::fromStdString(form->Document.DocFileName), path);
+    QVERIFY(prompts_.asked.empty());
+  }
+
+  void utf16FileAsksItsQuestion() {
+    auto form = makeForm();
+    QString path = home_.filePath("le.nc");
+    writeFile(path, std::string("\xFF\xFEO\0" "1\0\r\0\n\0", 10));
+    prompts_.answer = IDYES;
+    form->WMDropFiles({path});
+    QCOMPARE(prompts_.asked.size(), size_t(1));
+    QCOMPARE(QString::fromStdString(prompts_.asked[0].caption), QString::fromUtf8("警告"));
+    QVERIFY(QString::fromStdString(prompts_.asked[0].text).startsWith("Unicode(Little Endian)"));
+    QCOMPARE(QString::fromStdString(form->RichEdit1->textUtf8()), QString("O1\r\n"));
+
+    // Declined: the editor stays empty and the file does not become the document.
+    QString other = home_.filePath("be.nc");
+    writeFile(other, std::string("\xFE\xFF\0O", 4));
+    prompts_.answer = IDNO;
+    form->WMDropFiles({other});
+    QCOMPARE(form->RichEdit1->length(), 0);
+    QCOMPARE(QString::fromStdString(form->Document.DocFileName), path);
+  }
+
+  void fileWithANulAsksTheFormatQuestionAndReadsLineByLine() {
+    auto form = makeForm();
+    QString path = home_.filePath("nul.nc");
+    writeFile(path, std::string("%\0\r\nO1\r\nG0\r\n", 12));
+    prompts_.answer = IDYES;
+    form->WMDropFiles({path});
+    QCOMPARE(prompts_.asked.size(), size_t(1));
+    QVERIFY(QString::fromStdString(prompts_.asked[0].text).startsWith(QString::fromUtf8("ﾌｧｲﾙ形式が違います")));
+    QCOMPARE(QString::fromStdString(form->RichEdit1->textUtf8()), QString("%\r\nO1\r\nG0"));
+  }
+
+  void completionCycleAndPrefixRule() {
+    std::ofstream(home_.filePath("TesvoV3.DEF").toStdString(), std::ios::binary) << "GOTO\r\nGOSUB\r\nIF\r\n";
+    OptionValues.F1Completion = "Y";
+    auto form = makeForm();
+    QCOMPARE(form->Completion.Words.size(), size_t(3));
+    NcEditor* ed = form->RichEdit1;
+    ed->setFocus();
+    QTest::keyClicks(ed, "x go");
+    QCOMPARE(QString::fromStdString(ed->textUtf8()), QString("X GO"));   // typed letters upper-cased
+    QTest::keyClick(ed, Qt::Key_F1);
+    QCOMPARE(QString::fromStdString(ed->textUtf8()), QString("X GOTO"));
+    QCOMPARE(ed->selectedText(), QString("TO"));
+    QTest::keyClick(ed, Qt::Key_F1);
+    QCOMPARE(QString::fromStdString(ed->textUtf8()), QString("X GOSUB"));
+    QTest::keyClick(ed, Qt::Key_F1);
+    QCOMPARE(QString::fromStdString(ed->textUtf8()), QString("X GO"));
+    QTest::keyClick(ed, Qt::Key_F1);
+    QCOMPARE(QString::fromStdString(ed->textUtf8()), QString("X GOTO"));
+    QTest::keyClicks(ed, "1");   // typing keeps the rest and goes on behind it
+    QCOMPARE(QString::fromStdString(ed->textUtf8()), QString("X GOTO1"));
+
+    // Prefix ":" set: "o" at column 1 becomes ":"; "O" in the middle of a line stays.
+    ed->clear();
+    form->ProgramPrefix = ":";
+    QTest::keyClick(ed, Qt::Key_Return);
+    QTest::keyClicks(ed, "o1");
+    QTest::keyClicks(ed, "O");
+    QCOMPARE(QString::fromStdString(ed->textUtf8()), QString("\r\n:1O"));
+  }
+
+  void escapeRequestsAnAbortOnlyWhileTheAbortButtonIsEnabled() {
+    auto form = makeForm();
+    QTest::keyClick(form->RichEdit1, Qt::Key_Escape);
+    QVERIFY(!form->Transfer.AbortRequested);
+    form->SpeedButton[13]->setEnabled(true);
+    QTest::keyClick(form->RichEdit1, Qt::Key_F3);
+    QVERIFY(form->Transfer.AbortRequested);
+  }
+
+  void closingAModifiedDocumentAndCancellingKeepsTheWindow() {
+    auto form = makeForm();
+    QTest::keyClicks(form->RichEdit1, "g01");
+    QVERIFY(form->RichEdit1->isModified());
+    QVERIFY(form->windowTitle().startsWith(QString::fromUtf8("<編集><変更>")));
+    prompts_.answer = IDCANCEL;
+    QVERIFY(!form->close());
+    QCOMPARE(QString::fromStdString(form->RichEdit1->textUtf8()), QString("G01"));
+    prompts_.answer = IDNO;
+    QVERIFY(form->close());
+  }
+};
+
+QTEST_MAIN(MainFormTest)
+#include "main_form_test.moc"
