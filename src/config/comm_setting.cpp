@@ -226,7 +226,7 @@ TWindowBounds windowBoundsForSet(const TCommSetting& set, const std::string& mai
   return b;
 }
 
-TWindowBounds keepInWorkArea(TWindowBounds b, const WorkAreaRect& w) {
+TWindowBounds keepInWorkArea(TWindowBounds b, const WorkArea& w) {
   // Wide arithmetic: stored sizes come from an editable file.
   long long top = b.Top, left = b.Left;
   if (top < w.Top || top > static_cast<long long>(w.Bottom) - b.Height) b.Top = w.Top;
@@ -235,7 +235,7 @@ TWindowBounds keepInWorkArea(TWindowBounds b, const WorkAreaRect& w) {
 }
 
 TWindowBounds placeWindowForSet(const TCommSetting& set, const std::string& mainIniPath, const TWindowBounds& saved,
-                                const WorkAreaRect& workArea) {
+                                const WorkArea& workArea) {
   return keepInWorkArea(windowBoundsForSet(set, mainIniPath, saved), workArea);
 }
 

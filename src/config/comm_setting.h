@@ -7,6 +7,7 @@
 #include <array>
 #include <string>
 
+#include "util/utility.h"
 #include "util/window_bounds.h"
 
 struct TCommSetting {
@@ -144,23 +145,19 @@ struct Rgb {
 Rgb colorRefToRgb(int colorRef);
 int rgbToColorRef(int r, int g, int b);
 
-// The desktop work area; Right and Bottom as the platform's rectangle gives them.
-struct WorkAreaRect {
-  int Left = 0, Top = 0, Right = 0, Bottom = 0;
-};
-
 // Where the window goes for a set before the work-area rule: its own bounds when it keeps them,
 // else the main INI file's [Main] Left/Top/Width/Height with the saved bounds (+20 for Left and Top)
 // as defaults.
 TWindowBounds windowBoundsForSet(const TCommSetting& set, const std::string& mainIniPath,
                                  const TWindowBounds& saved);
 
-// Keeps the window's top and left edges inside the work area; the size is never changed.
-TWindowBounds keepInWorkArea(TWindowBounds b, const WorkAreaRect& w);
+// Keeps the window's top and left edges inside the work area (Utility.GetWorkArea()); the size is
+// never changed.
+TWindowBounds keepInWorkArea(TWindowBounds b, const WorkArea& w);
 
 // Both of the above: the bounds the window takes when set n is loaded.
 TWindowBounds placeWindowForSet(const TCommSetting& set, const std::string& mainIniPath,
-                                const TWindowBounds& saved, const WorkAreaRect& workArea);
+                                const TWindowBounds& saved, const WorkArea& workArea);
 
 // Stores the window's bounds for the set that is being left: its own "Pos" keys in "Setting.ini"
 // when it keeps its own position, else [Main] Top, Left, Width, Height of the main INI file.

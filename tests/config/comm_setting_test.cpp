@@ -175,8 +175,8 @@ TEST_F(CommSettingTest, FontGroupStoresFontChgOneAndPosChgAsTheBoxStands) {
   EXPECT_EQ(ini.readInteger("Setting3", "Pos Height", 0), 700);
 }
 
-TEST(WorkArea, KeepsTopAndLeftInsideWithoutResizing) {
-  const config::WorkAreaRect w{0, 0, 1920, 1040};
+TEST(WorkAreaRule, KeepsTopAndLeftInsideWithoutResizing) {
+  const WorkArea w{0, 0, 1920, 1040};
   struct Case {
     TWindowBounds in;  // Top, Left, Height, Width
     TWindowBounds out;
@@ -198,7 +198,7 @@ TEST(WorkArea, KeepsTopAndLeftInsideWithoutResizing) {
     EXPECT_EQ(r.Height, c.out.Height);
     EXPECT_EQ(r.Width, c.out.Width);
   }
-  TWindowBounds offset = config::keepInWorkArea({10, 10, 100, 100}, config::WorkAreaRect{50, 30, 1000, 800});
+  TWindowBounds offset = config::keepInWorkArea({10, 10, 100, 100}, WorkArea{50, 30, 1000, 800});
   EXPECT_EQ(offset.Top, 30);
   EXPECT_EQ(offset.Left, 50);
 }
@@ -231,7 +231,7 @@ TEST_F(CommSettingTest, WindowPlaceFromTheSetOrFromMain) {
 
   // First show: saved bounds are all zero.
   unlink(mainPath.c_str());
-  b = config::placeWindowForSet(shared, mainPath, TWindowBounds{}, config::WorkAreaRect{0, 0, 1920, 1040});
+  b = config::placeWindowForSet(shared, mainPath, TWindowBounds{}, WorkArea{0, 0, 1920, 1040});
   EXPECT_EQ(b.Top, 20);
   EXPECT_EQ(b.Left, 20);
   EXPECT_EQ(b.Height, 0);
