@@ -1,0 +1,65 @@
+#pragma once
+// The serial line on a POSIX terminal device (a serial port or a pseudo-terminal).
+//
+// Nothing here blocks: read() and write() return what the device takes at once, and the callers
+// wait with their own clock or poll() on nativeHandle(). Every operation on a line that is not
+// open does nothing: reads and counts give 0, queries and set-ups give false, write() gives -1.
+#include "comm/serial_line.h"
+
+#include <termios.h>
+
+#include <string>
+
+class TermiosLine : public SerialLine {
+ public:
+  TermiosLine() = default;
+  ~TermiosLine() override;
+  TermiosLine(const TermiosLine&) = delete;
+  TermiosLine& operator=(const TermiosLine&) = delete;
+
+  bool open(const std::string& portName) override;
+  bool isOpen() const override { return fd_ >= 0; }
+  void close() override;
+
+  LineSettings settings() const override { return settings_; }
+  bool applySettings(const LineSettings& s) override;
+  bool setQueueSizes(int inBytes, int outBytes) override;
+  bool purge() override;
+
+  bool modemStatus(ModemStatus& out) override;
+  bool setDtr(bool on) override;
+  bool setRts(bool on) override;
+
+  size_t inQueueCount() override;
+  size_t outQueueCount() override;
+
+  long read(uint8_t* buf, size_t n) override;
+  long write(const uint8_t* buf, size_t n) override;
+
+  // The open descriptor (-1 when closed), for a caller that waits on it with poll().
+  int nativeHandle() const { return fd_; }
+  // The queue sizes last asked for (termios queues are fixed; the sizes are only remembered).
+  int inQueueSize() const { return inQueueSize_; }
+  int outQueueSize() const { return outQueueSize_; }
+
+  // "COMn" (n >= 1) is /dev/ttyS(n-1); any other name is used as the device path.
+  static std::string devicePath(const std::string& portName);
+
+  // Writes the line format and flow control of s into t, in raw mode. A speed without a B constant
+  // (14400) is left out of t and reported through customSpeed. False when s cannot be set here.
+  static bool buildTermios(const LineSettings& s, termios& t, bool& customSpeed);
+
+ private:
+  bool setModemLine(int bit, bool on);
+
+  int fd_ = -1;
+  bool exclusiveSet_ = false;
+  LineSettings settings_;
+  int inQueueSize_ = 0;
+  int outQueueSize_ = 0;
+};
+
+// A speed in baud on an open terminal through termios2 (Linux); false where that is not possible.
+bool setTerminalSpeed(int fd, int baud);
+// The output speed in baud that the terminal holds; -1 when it cannot be read.
+int terminalSpeed(int fd);
