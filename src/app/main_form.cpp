@@ -51,8 +51,22 @@ void TMainForm::connectHandlers() {
   connect(Menu_ver, &QAction::triggered, this, &TMainForm::Menu_verClick);
   connect(Menu_help1, &QAction::triggered, this, &TMainForm::Menu_help1Click);
   connect(Menu_hp, &QAction::triggered, this, &TMainForm::Menu_hpClick);
+  for (QAction* a : {open1}) connect(a, &QAction::triggered, this, &TMainForm::open1Click);
+  connect(SpeedButton[1], &QToolButton::clicked, this, &TMainForm::open1Click);
+  connect(FileOpen, &QAction::triggered, this, &TMainForm::FileOpenClick);
+  connect(SpeedButton[2], &QToolButton::clicked, this, &TMainForm::FileOpenClick);
+  connect(FileSave, &QAction::triggered, this, &TMainForm::FileSaveClick);
+  connect(SpeedButton[3], &QToolButton::clicked, this, &TMainForm::FileSaveClick);
   connect(FileSaveAs, &QAction::triggered, this, &TMainForm::FileSaveAsClick);
-  connect(FileExit1, &QAction::triggered, this, [this] { close(); });
+  connect(FileSearch, &QAction::triggered, this, &TMainForm::FileSearchClick);
+  connect(FileSearch1, &QAction::triggered, this, &TMainForm::FileSearchClick);
+  connect(FileExit1, &QAction::triggered, this, &TMainForm::FileExit1Click);
+  for (int i = 0; i < 5; ++i)
+    connect(MenuFile[i], &QAction::triggered, this, [this, i] { MenuFile0Click(i + 1); });
+  for (int n = 1; n <= 12; ++n) connect(Set[n], &QAction::triggered, this, [this, n] { Set1Click(n); });
+  connect(DeskTop_set, &QAction::triggered, this, [] { Utility.CreateShortcut(1); });
+  connect(SendTo_set, &QAction::triggered, this, [] { Utility.CreateShortcut(2); });
+  connect(ono_op, &QAction::triggered, this, [this] { OptionValues.NoAutoIndex = ono_op->isChecked(); });
 
   RichEdit1->keyHook = [this](QKeyEvent* e, bool down) { RichEdit1KeyDown(e, down); };
   RichEdit1->keyFilter = [this](QChar c) { return RichEdit1KeyPress(c); };
@@ -69,29 +83,6 @@ void TMainForm::connectHandlers() {
 
 void TMainForm::setTitle(const std::string& title) { setWindowTitle(q(title)); }
 
-// The settings of the main INI file come in through FormCreate; here the parts that make the window
-// ready to show.
-void TMainForm::FormCreate() {
-  Document.DocFileName = "無題";
-  SaveDialogFileName = "無題";
-  Document.DataFolder = homeFolder();
-  Document.VersionText = " Ver" + Utility.GetFileVersion(executablePath());
-  OsCode = Utility.GetOsVersion();
-  ComboBox1->clear();
-  Label2->hide();
-  LabeledEdit1->hide();
-  LabeledEdit2->hide();
-  LabeledEdit1Label->hide();
-  LabeledEdit2Label->hide();
-  StatusBar2->hide();
-  SpeedButton[13]->setEnabled(false);
-  SpeedButton[14]->setEnabled(false);
-  Document.TitleMode = 5;
-  std::string title = MakeTitle(5, "", "N");
-  if (OsCode != -1) title += "          " + OsName;
-  setTitle(title);
-}
-
 void TMainForm::showEvent(QShowEvent* e) {
   QMainWindow::showEvent(e);
   if (!e->spontaneous()) FormShow();
@@ -99,10 +90,12 @@ void TMainForm::showEvent(QShowEvent* e) {
 
 void TMainForm::FormShow() {
   // Dropped files are taken by dropEvent (setAcceptDrops in the layout).
-  StatusBar1->setPanel(3, QString::fromUtf8("挿入"));
   InsertMode = true;
+  UpdateRecentFileMenu();
+  StatusBar1->setPanel(3, QString::fromUtf8("挿入"));
   RichEdit1->emptyUndoBuffer();
   EditMenuClick();
+  LoadCommSetting(CurrentSetNo);
   IdleDone = false;
   // The first time the event queue runs empty.
   QTimer::singleShot(0, this, &TMainForm::AppIdle);
@@ -117,6 +110,8 @@ void TMainForm::FormShow() {
   else
     OptionValues.F1Completion = "N";
 
+  send_step->setChecked(OptionValues.StepSend);
+  ono_op->setChecked(OptionValues.NoAutoIndex);
   Document.BreakpointLine = -1;
   jump_bp->setEnabled(false);
   RichEdit1->setFocus();
@@ -160,6 +155,7 @@ void TMainForm::closeEvent(QCloseEvent* e) {
     e->ignore();
     return;
   }
+  FormClose();
   e->accept();
 }
 

@@ -18,10 +18,28 @@
 #include <array>
 #include <string>
 
+#include <functional>
+#include <optional>
+
+#include "config/comm_setting.h"
 #include "editor/completion.h"
 #include "editor/document.h"
+#include "util/prompts.h"
+#include "util/window_bounds.h"
 
 class NcEditor;
+
+struct FileDialogRequest {
+  bool save = false;
+  std::string title;
+  std::string folder;
+  std::string fileName;
+  int filterIndex = 1;
+};
+struct FileChoice {
+  std::string path;
+  int filterIndex = 0;   // 1-based entry chosen, 0 when unknown
+};
 
 // The send and receive requests that the command line leaves for the first idle moment.
 struct TStartRequests {
@@ -78,10 +96,25 @@ class TMainForm : public QMainWindow {
   void EditMenuClick();
   void SelectProgramItem(int line);
 
-  // File commands used here.
-  bool AskSaveChanges(const std::string& file, const std::string& title);
+  // File commands and recent files.
+  void AskSaveChanges(const std::string& file, const std::string& title);
+  void open1Click();
+  void FileOpenClick();
+  void FileSaveClick();
   void FileSaveAsClick();
+  void FileSearchClick();
+  void UpdateRecentFileMenu();
   void AddRecentFile(const std::string& file);
+  void MenuFile0Click(int tag);
+  void FileExit1Click();
+
+  // Main INI file and setting sets.
+  void FormClose();
+  void LoadCommSetting(int n);
+  void Set1Click(int tag);
+
+  // The open and save dialogs; tests answer them through fileDialogHook.
+  std::function<std::optional<FileChoice>(const FileDialogRequest&)> fileDialogHook;
 
   void setTitle(const std::string& title);
 
@@ -100,6 +133,7 @@ class TMainForm : public QMainWindow {
   } Transfer;
   std::string SaveDialogFileName = "無題";
   std::string SaveDialogTitle = "データ保存";
+  std::string SaveDialogDefaultExt;
   std::string ProgramPrefix;          // the document's program-number prefix, "O", ":" or ""
 
   // Components, by their window names.
@@ -159,7 +193,13 @@ class TMainForm : public QMainWindow {
   void connectHandlers();
   void caretRule();
   void dropUrls(const QList<QUrl>& urls);
-  bool saveDocumentAs(const std::string& file);
+  bool writeDocument(const std::string& file);
+  void takeLoadedFile(const std::string& file, double size);
+  std::optional<FileChoice> runFileDialog(const FileDialogRequest& r);
+  Prompt placedDialog(DialogType type, const std::string& text, PromptButtons buttons) const;
+  TWindowBounds currentBounds() const;
+  void applyBounds(const TWindowBounds& b);
+  void applySetLook(const config::SetLook& look);
   void AppMessage(QObject* watched, QEvent* event);
   void completionKey();
   std::string caretCharacterBytes() const;

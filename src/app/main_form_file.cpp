@@ -1,23 +1,35 @@
-// Reading NC files into an editor, and the file commands the window needs for it.
+// Reading NC files into an editor, and the file commands with the recent-file list.
+#include <QApplication>
 #include <QFileDialog>
 
 #include <filesystem>
 
 #include "app/main_form.h"
+#include "config/comm_setting.h"
+#include "config/file_types.h"
 #include "config/options.h"
+#include "config/qt/file_dialog_filter.h"
 #include "editor/nc_file.h"
 #include "editor/qt/nc_editor.h"
 #include "util/atomic_file.h"
 #include "util/cp932.h"
 #include "util/prompts.h"
+#include "util/utility.h"
+#include "util/window_bounds.h"
 
 namespace {
 QString q(const std::string& s) { return QString::fromStdString(s); }
+bool isFile(const std::string& p) { return !p.empty() && std::filesystem::is_regular_file(p); }
+bool isFolder(const std::string& p) { return !p.empty() && std::filesystem::is_directory(p); }
 }  // namespace
 
 std::string TMainForm::FormatDataSize(double size) {
   Document.DocSize = size;
   return formatDataSize(size, OptionValues.ShowMetres == "Y");
+}
+
+Prompt TMainForm::placedDialog(DialogType type, const std::string& text, PromptButtons buttons) const {
+  return Prompt::dialog(type, text, buttons).at(x() + 50, y() + 50);
 }
 
 double TMainForm::LoadTextFile(NcEditor* editor, const std::string& file, bool main, bool* accepted) {
@@ -26,20 +38,18 @@ double TMainForm::LoadTextFile(NcEditor* editor, const std::string& file, bool m
   std::string bytes;
   int64_t size = 0;
   if (!readWholeFile(file, bytes, size)) {
-    prompts().show(Prompt::dialog(DialogType::Error, "ﾌｧｲﾙが読み込めません｡\n" + file, PromptButtons::Ok)
-                       .at(x() + 50, y() + 50));
+    prompts().show(placedDialog(DialogType::Error, "ﾌｧｲﾙが読み込めません｡\n" + file, PromptButtons::Ok));
     return -1;
   }
   if (size > kEditorTextLimit) {
-    prompts().show(Prompt::dialog(DialogType::Error,
-                                  "ﾌｧｲﾙが大き過ぎます｡\n読み込めるのは150,000,000文字までです｡\n" + file,
-                                  PromptButtons::Ok)
-                       .at(x() + 50, y() + 50));
+    prompts().show(placedDialog(DialogType::Error,
+                                "ﾌｧｲﾙが大き過ぎます｡\n読み込めるのは150,000,000文字までです｡\n" + file,
+                                PromptButtons::Ok));
     return -1;
   }
 
   auto ask = [&](const std::string& text, PromptButtons buttons) {
-    LastAnswer = prompts().show(Prompt::dialog(DialogType::Warning, text, buttons).at(x() + 50, y() + 50));
+    LastAnswer = prompts().show(placedDialog(DialogType::Warning, text, buttons));
     return LastAnswer == IDYES;
   };
 
@@ -96,55 +106,205 @@ double TMainForm::LoadTextFile(NcEditor* editor, const std::string& file, bool m
   return static_cast<double>(size);
 }
 
-bool TMainForm::AskSaveChanges(const std::string& file, const std::string& title) {
-  int r = prompts().show(Prompt::dialog(DialogType::Confirmation, file + " への変更を保存しますか？",
-                                        PromptButtons::YesNo)
-                             .at(x() + 50, y() + 50));
-  LastAnswer = r;
-  if (r == IDYES) {
-    SaveDialogTitle = title;
-    FileSaveAsClick();
+std::optional<FileChoice> TMainForm::runFileDialog(const FileDialogRequest& r) {
+  if (fileDialogHook) return fileDialogHook(r);
+  QFileDialog dialog(this, q(r.title), q(r.folder));
+  dialog.setAcceptMode(r.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  dialog.setFileMode(r.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  config::applyFileFilter(dialog, FileFilter, r.filterIndex);
+  if (r.save) {
+    config::setDefaultExt(dialog, config::defaultExtAtStart(r.filterIndex, OptionValues));
+    config::followTypeChange(dialog);
+    if (!r.fileName.empty()) dialog.selectFile(q(r.fileName));
   }
-  return true;
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return FileChoice{dialog.selectedFiles().first().toStdString(), config::selectedFilterIndex(dialog)};
 }
 
-void TMainForm::FileSaveAsClick() {
-  QString name = QFileDialog::getSaveFileName(this, q(SaveDialogTitle), q(SaveDialogFileName));
-  if (name.isEmpty()) return;
-  saveDocumentAs(name.toStdString());
+void TMainForm::AskSaveChanges(const std::string& file, const std::string& title) {
+  LastAnswer = prompts().show(Prompt::box("編集", file + " への変更を保存しますか？", PromptButtons::YesNo,
+                                          PromptIcon::Exclamation));
+  if (LastAnswer != IDYES) return;
+  SaveDialogTitle = title;
+  auto choice = runFileDialog({true, SaveDialogTitle, Document.DataFolder, SaveDialogFileName,
+                               OptionValues.FilterIndex});
+  if (!choice) return;
+  if (writeDocument(choice->path)) {
+    Document.TitleMode = 1;
+    setTitle(MakeTitle(1, choice->path, OptionValues.TitleFileNameOnly));
+    RichEdit1->setModified(false);
+  }
 }
 
-bool TMainForm::saveDocumentAs(const std::string& file) {
+void TMainForm::open1Click() {
+  if (RichEdit1->isModified()) AskSaveChanges(SaveDialogFileName, "ﾃﾞｰﾀ保存");
+  RichEdit1->clearText();
+  Document.DocFileName = "無題";
+  SaveDialogFileName = "無題";
+  Document.TitleMode = 2;
+  setTitle(MakeTitle(2, "無題", OptionValues.TitleFileNameOnly));
+  SetEditStatus(4, "");
+  Document.BreakpointLine = -1;
+  jump_bp->setEnabled(false);
+  ShowCaretPos();
+  StatusBar1->setPanel(0, QString::fromUtf8("ｻｲｽﾞ"));
+  RichEdit1->setModified(false);
+  ComboBox1->clear();
+  ProgramPrefix.clear();
+}
+
+// Step 6 of the open: the document takes the loaded file.
+void TMainForm::takeLoadedFile(const std::string& file, double size) {
+  SetEditStatus(0, FormatDataSize(size));
+  Timer4->setInterval(100);
+  SaveDialogFileName = file;
+  Document.DocFileName = file;
+  Document.TitleMode = 1;
+  setTitle(MakeTitle(1, file, OptionValues.TitleFileNameOnly));
+  SetEditStatus(4, "");
+  ShowCaretPos();
+  RichEdit1->setModified(false);
+}
+
+void TMainForm::FileOpenClick() {
+  if (RichEdit1->isModified()) AskSaveChanges(SaveDialogFileName, "ﾃﾞｰﾀ保存");
+  std::string folder = config::currentCommSetting().Folder;
+  if (folder.empty()) {
+    folder = Document.DataFolder;
+  } else if (!isFolder(folder)) {
+    prompts().show(placedDialog(DialogType::Error, "設定ﾌｫﾙﾀﾞ\n" + folder + "が見つかりません｡", PromptButtons::Yes));
+    folder = Document.DataFolder;
+  }
+  auto choice = runFileDialog({false, "", folder, "", OptionValues.FilterIndex});
+  if (!choice) return;
+  if (!isFile(choice->path)) {
+    prompts().show(placedDialog(DialogType::Error, "呼出ﾃﾞｰﾀ\n" + choice->path + "が見つかりません｡",
+                                PromptButtons::Yes));
+    return;
+  }
+  bool accepted = false;
+  double size = LoadTextFile(RichEdit1, choice->path, true, &accepted);
+  if (!accepted) {
+    RichEdit1->setModified(false);
+    return;
+  }
+  takeLoadedFile(choice->path, size);
+  if (choice->filterIndex > 0) OptionValues.FilterIndex = choice->filterIndex;
+  AddRecentFile(choice->path);
+}
+
+bool TMainForm::writeDocument(const std::string& file) {
   bool lossless = true;
   std::string bytes = cp932::toCp932(RichEdit1->textView(), &lossless);
   if (!lossless) {
-    int r = prompts().show(Prompt::dialog(DialogType::Warning,
-                                          "Shift-JISで表せない文字が有ります｡\n「?」に置き換えて保存しますか？",
-                                          PromptButtons::YesNo)
-                               .at(x() + 50, y() + 50));
+    int r = prompts().show(placedDialog(DialogType::Warning,
+                                        "Shift-JISで表せない文字が有ります｡\n「?」に置き換えて保存しますか？",
+                                        PromptButtons::YesNo));
     if (r != IDYES) return false;
   }
   std::string error;
   if (!writeFileAtomically(file, bytes, &error)) {
-    prompts().show(Prompt::dialog(DialogType::Error, "保存できませんでした｡\n" + file + "\n" + error,
-                                  PromptButtons::Ok)
-                       .at(x() + 50, y() + 50));
+    prompts().show(placedDialog(DialogType::Error, "ﾌｧｲﾙに書き込めません｡\n" + file + "\n" + error, PromptButtons::Ok));
     return false;
   }
-  SaveDialogFileName = file;
-  Document.DocFileName = file;
-  RichEdit1->setModified(false);
-  Document.TitleMode = 1;
-  setTitle(MakeTitle(1, file, OptionValues.TitleFileNameOnly));
-  SetEditStatus(4, "");
-  AddRecentFile(file);
   return true;
+}
+
+void TMainForm::FileSaveClick() {
+  if (!RichEdit1->isModified()) return;
+  if (!writeDocument(Document.DocFileName)) return;   // the editor stays modified
+  Document.TitleMode = 1;
+  setTitle(MakeTitle(1, Document.DocFileName, OptionValues.TitleFileNameOnly));
+  SetEditStatus(4, "");
+  RichEdit1->setModified(false);
+  SetEditStatus(0, FormatDataSize(Utility.QueryFileSize(Document.DocFileName)));
+  Timer4->setInterval(1000);
+  Timer4->start();
+}
+
+void TMainForm::FileSaveAsClick() {
+  auto choice = runFileDialog({true, SaveDialogTitle, Document.DataFolder, SaveDialogFileName,
+                               OptionValues.FilterIndex});
+  if (!choice) return;
+  QApplication::processEvents();
+  std::string previous = Document.DocFileName;
+  Document.DocFileName = choice->path;
+  RichEdit1->setModified(true);
+  FileSaveClick();
+  if (RichEdit1->isModified()) {
+    // Not written: the document keeps its old name.
+    Document.DocFileName = previous;
+    return;
+  }
+  SaveDialogFileName = choice->path;
+  if (choice->filterIndex > 0) OptionValues.FilterIndex = choice->filterIndex;
+  AddRecentFile(choice->path);
+}
+
+void TMainForm::FileSearchClick() {
+  SavedMainBounds = {y(), x(), height(), width()};
+  // The file-search dialog is shown here once it exists.
+}
+
+void TMainForm::UpdateRecentFileMenu() {
+  for (int i = 0; i < 5; ++i) {
+    const std::string& f = Document.RecentFiles[i];
+    QAction* item = MenuFile[i];
+    if (!f.empty()) {
+      item->setVisible(true);
+      item->setEnabled(true);
+      item->setText(QString("&%1 ").arg(i + 1) + q(f));
+    } else if (i == 0) {
+      item->setVisible(true);
+      item->setEnabled(false);
+      item->setText(QString::fromUtf8("最近使ったﾌｧｲﾙ"));
+    } else {
+      item->setVisible(false);
+    }
+  }
 }
 
 void TMainForm::AddRecentFile(const std::string& file) {
   auto& r = Document.RecentFiles;
+  // Paths differ by letter case here, so the same file is the same text.
   auto it = std::find(r.begin(), r.end(), file);
   if (it == r.end()) it = r.end() - 1;
   std::rotate(r.begin(), it, it + 1);
   r[0] = file;
+  UpdateRecentFileMenu();
+}
+
+void TMainForm::MenuFile0Click(int tag) {
+  if (tag < 1 || tag > 5) return;
+  std::string file = Document.RecentFiles[tag - 1];
+  if (RichEdit1->isModified()) AskSaveChanges(SaveDialogFileName, "ﾃﾞｰﾀ保存");
+  if (!isFile(file)) return;
+  bool accepted = false;
+  double size = LoadTextFile(RichEdit1, file, true, &accepted);
+  if (!accepted) {
+    RichEdit1->setModified(false);
+    return;
+  }
+  takeLoadedFile(file, size);
+  AddRecentFile(file);
+}
+
+void TMainForm::FileExit1Click() {
+  if (RichEdit1->isModified()) {
+    int r = prompts().show(Prompt::box("編集", SaveDialogFileName + " への変更を保存しますか？",
+                                       PromptButtons::YesNoCancel, PromptIcon::Exclamation));
+    if (r == IDCANCEL) return;
+    if (r == IDYES) {
+      FileSaveAsClick();
+      if (RichEdit1->isModified()) {
+        close();
+        return;
+      }
+    }
+  }
+  RichEdit1->clearText();
+  RichEdit1->setModified(false);
+  Document.TitleMode = 3;
+  setTitle(MakeTitle(3, "", "N"));
+  close();
 }

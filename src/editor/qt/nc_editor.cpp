@@ -34,6 +34,7 @@ void NcEditor::setTextUtf8(const std::string& text) {
   SendScintilla(SCI_SETUNDOCOLLECTION, 1UL);
   SendScintilla(SCI_EMPTYUNDOBUFFER);
   SendScintilla(SCI_SETSAVEPOINT);
+  forcedModified_ = false;
 }
 
 std::string NcEditor::textUtf8() const { return std::string(textView()); }
@@ -87,7 +88,10 @@ bool NcEditor::overwriteMode() const { return SendScintilla(SCI_GETOVERTYPE) != 
 void NcEditor::setCaretWidthPixels(int width) {
   SendScintilla(SCI_SETCARETWIDTH, static_cast<unsigned long>(width < 0 ? 0 : width > 20 ? 20 : width));
 }
-void NcEditor::setModifiedFlag(bool modified) { setModified(modified); }
+void NcEditor::setModified(bool modified) {
+  forcedModified_ = modified;
+  if (!modified) QsciScintilla::setModified(false);
+}
 bool NcEditor::canUndo() const { return SendScintilla(SCI_CANUNDO) != 0; }
 void NcEditor::emptyUndoBuffer() { SendScintilla(SCI_EMPTYUNDOBUFFER); }
 

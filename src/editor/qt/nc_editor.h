@@ -36,7 +36,10 @@ class NcEditor : public QsciScintilla {
   void setFirstVisibleLine(int line);
   bool overwriteMode() const;
   void setCaretWidthPixels(int width);
-  void setModifiedFlag(bool modified);
+  // The control can only clear its modified state; a forced "modified" is kept here until the next
+  // clear or save point.
+  bool isModified() const { return forcedModified_ || QsciScintilla::isModified(); }
+  void setModified(bool modified);
   bool canUndo() const;
   void emptyUndoBuffer();
 
@@ -57,4 +60,7 @@ class NcEditor : public QsciScintilla {
   void dragEnterEvent(QDragEnterEvent* e) override;
   void dragMoveEvent(QDragMoveEvent* e) override;
   void dropEvent(QDropEvent* e) override;
+
+ private:
+  bool forcedModified_ = false;
 };

@@ -1,0 +1,122 @@
+// The main INI file read at creation and written at close, and the setting sets.
+#include <QColor>
+#include <QFont>
+
+#include "app/main_form.h"
+#include "config/comm_setting.h"
+#include "config/file_types.h"
+#include "config/main_ini.h"
+#include "config/options.h"
+#include "editor/qt/nc_editor.h"
+#include "util/program_folder.h"
+#include "util/prompts.h"
+#include "util/utility.h"
+#include "util/window_bounds.h"
+
+namespace {
+QString q(const std::string& s) { return QString::fromStdString(s); }
+QColor colour(int colorRef) {
+  config::Rgb c = config::colorRefToRgb(colorRef);
+  return QColor(c.r, c.g, c.b);
+}
+}  // namespace
+
+TWindowBounds TMainForm::currentBounds() const { return {y(), x(), height(), width()}; }
+
+void TMainForm::applyBounds(const TWindowBounds& b) {
+  move(b.Left, b.Top);
+  resize(b.Width, b.Height);
+}
+
+void TMainForm::FormCreate() {
+  Document.DocFileName = "無題";
+  IniPath = config::mainIniPath();
+  config::MainIniValues v = config::readMainIni(IniPath);
+  applyBounds(v.Window);
+  for (int i = 0; i < 5; ++i) Document.RecentFiles[i] = i < static_cast<int>(v.RecentFiles.size()) ? v.RecentFiles[i] : "";
+  Document.DataFolder = v.DataFolder;
+  CurrentSetNo = v.SetNo;
+  OptionValues = v.Options;
+  PrintOptions = v.Print;
+  RichEdit1->setWrapMode(QsciScintilla::WrapNone);
+  Transfer.AbortClicked = false;
+  FileFilter = config::buildFileFilter(OptionValues);
+  SaveDialogDefaultExt = config::defaultExtAtStart(OptionValues.FilterIndex, OptionValues).value_or("");
+  SaveDialogFileName = "無題";
+  SetEditStatus(1, "");
+  ComboBox1->clear();
+  Label2->hide();
+  LabeledEdit1->hide();
+  LabeledEdit2->hide();
+  LabeledEdit1Label->hide();
+  LabeledEdit2Label->hide();
+  StatusBar2->hide();
+  SpeedButton[13]->setEnabled(false);
+  SpeedButton[14]->setEnabled(false);
+  Requests = TStartRequests{};
+  Document.VersionText = " Ver" + Utility.GetFileVersion(executablePath());
+  ProgramPrefix.clear();
+  OsCode = Utility.GetOsVersion();
+  Document.TitleMode = 5;
+  setTitle(config::startTitle(MakeTitle(5, "", "N"), OsCode, OsName));
+}
+
+void TMainForm::FormClose() {
+  Timer4->stop();
+  config::MainIniValues v;
+  v.Window = currentBounds();
+  v.RecentFiles.assign(Document.RecentFiles.begin(), Document.RecentFiles.end());
+  v.DataFolder = Document.DataFolder;
+  v.SetNo = CurrentSetNo;
+  v.Options = OptionValues;
+  v.Print = PrintOptions;
+  std::string error;
+  if (!config::writeAtClose(IniPath, config::settingIniPath(), v, CurrentSetNo, config::currentCommSetting(),
+                            &error)) {
+    // Reported once; the program still closes.
+    prompts().show(placedDialog(DialogType::Error, "設定ﾌｧｲﾙに書き込めません｡\n" + IniPath + "\n" + error,
+                                PromptButtons::Ok));
+  }
+  Utility.ScreenSaverActive(true);
+}
+
+void TMainForm::LoadCommSetting(int n) {
+  config::LoadedSet loaded = config::loadCommSetting(config::settingIniPath(), n);
+  for (int i = 1; i <= 12; ++i) Set[i]->setText(q(loaded.MenuCaptions[i - 1]));
+  bool wasModified = RichEdit1->isModified();
+  QString caption = windowTitle();
+  applySetLook(loaded.Look);
+  if (!wasModified) {
+    RichEdit1->setModified(false);
+    setWindowTitle(caption);
+    SetEditStatus(4, "");
+  }
+  const TCommSetting& set = CommSettings[loaded.SetNo];
+  applyBounds(config::placeWindowForSet(set, IniPath, SavedMainBounds, Utility.GetWorkArea()));
+  Set[loaded.SetNo]->setChecked(true);
+  SetMenu->setTitle(q(loaded.SetMenuCaption));
+}
+
+void TMainForm::applySetLook(const config::SetLook& look) {
+  QFont f;
+  f.setFamilies({q(look.FontName), "Noto Sans Mono CJK JP", "Noto Sans CJK JP"});
+  f.setPointSize(look.FontSize > 0 ? look.FontSize : 12);
+  QColor text = colour(look.FontColor), paper = colour(look.ScreenColor);
+  RichEdit1->setFont(f);
+  RichEdit1->setColor(text);
+  RichEdit1->setPaper(paper);
+  RichEdit1->setCaretForegroundColor(text);
+  RichEdit1->setMarginsFont(f);
+  RichEdit1->setMarginsForegroundColor(text);
+  RichEdit1->setMarginsBackgroundColor(paper);
+  Panel3->setStyleSheet(QString("QFrame#Panel3 { background: %1; }").arg(text.name()));
+}
+
+void TMainForm::Set1Click(int tag) {
+  std::string error;
+  config::storeBoundsForSet(config::settingIniPath(), IniPath, CurrentSetNo, config::currentCommSetting(),
+                            currentBounds(), &error);
+  CurrentSetNo = config::validSetNo(tag);
+  SavedMainBounds = currentBounds();
+  LoadCommSetting(CurrentSetNo);
+}

@@ -1,0 +1,196 @@
+// File commands, recent files, the main INI file at start and close, and switching setting sets.
+#include <QtTest>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/main_form.h"
+#include "config/comm_setting.h"
+#include "config/options.h"
+#include "editor/qt/nc_editor.h"
+#include "util/prompts.h"
+
+namespace {
+class RecordingPrompts : public PromptService {
+ public:
+  std::vector<Prompt> asked;
+  int answer = IDNO;
+ protected:
+  int showInteractive(const Prompt& p) override {
+    asked.push_back(p);
+    return answer;
+  }
+};
+
+std::string readBytes(const QString& path) {
+  std::ifstream in(path.toStdString(), std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+void writeBytes(const QString& path, const std::string& bytes) {
+  std::ofstream(path.toStdString(), std::ios::binary) << bytes;
+}
+}  // namespace
+
+class FileCommandsTest : public QObject {
+  Q_OBJECT
+  std::unique_ptr<QTemporaryDir> home_;
+  RecordingPrompts prompts_;
+  std::vector<std::optional<FileChoice>> choices_;
+
+  std::unique_ptr<TMainForm> makeForm() {
+    auto form = std::make_unique<TMainForm>();
+    form->show();
+    QTest::qWait(10);
+    setPromptService(&prompts_);
+    prompts_.asked.clear();
+    form->fileDialogHook = [this](const FileDialogRequest&) {
+      std::optional<FileChoice> c;
+      if (!choices_.empty()) {
+        c = choices_.front();
+        choices_.erase(choices_.begin());
+      }
+      return c;
+    };
+    return form;
+  }
+  QString path(const char* name) const { return home_->filePath(name); }
+
+ private slots:
+  void init() {
+    home_ = std::make_unique<QTemporaryDir>();
+    qputenv("TESVOV3_HOME", home_->path().toUtf8());
+    qunsetenv("TESVOV3_PROMPTS");
+    OptionValues = TOptionValues{};
+    CurrentSetNo = 1;
+    prompts_.answer = IDNO;
+    choices_.clear();
+  }
+
+  void withoutIniFilesTheDefaultsHold() {
+    auto form = makeForm();
+    QCOMPARE(form->Set[1]->text(), QString::fromUtf8("設定1"));
+    QCOMPARE(form->Set[10]->text(), QString::fromUtf8("設定10"));
+    QCOMPARE(form->Set[12]->text(), QString::fromUtf8("OSP専用_NO.2"));
+    QVERIFY(form->Set[1]->isChecked());
+    QCOMPARE(form->SetMenu->title(), QString::fromUtf8("通信設定切換(設定1)"));
+    QCOMPARE(form->MenuFile[0]->text(), QString::fromUtf8("最近使ったﾌｧｲﾙ"));
+    QVERIFY(!form->MenuFile[0]->isEnabled());
+    QVERIFY(!form->MenuFile[1]->isVisible());
+    QVERIFY(!std::filesystem::exists(path("Setting.ini").toStdString()));   // reading creates nothing
+    QVERIFY(!std::filesystem::exists(path("TesvoV3.INI").toStdString()));
+  }
+
+  void openThenSaveGivesBackTheExactBytes() {
+    // Mixed line ends, a Japanese comment, bytes that are no CP932 character, no final line end.
+    std::string bytes = "O0001(\x83\x65\x83\x58\x83\x67)\r\nG01X1.\nM30\r\n\x80\xFD\xA0 end";
+    writeBytes(path("a.nc"), bytes);
+    auto form = makeForm();
+    choices_ = {FileChoice{path("a.nc").toStdString(), 1}};
+    form->FileOpenClick();
+    QCOMPARE(form->Document.DocFileName, path("a.nc").toStdString());
+    choices_ = {FileChoice{path("b.nc").toStdString(), 1}};
+    form->FileSaveAsClick();
+    QCOMPARE(QByteArray::fromStdString(readBytes(path("b.nc"))).toHex(' '), QByteArray::fromStdString(bytes).toHex(' '));
+    QVERIFY(!form->RichEdit1->isModified());
+    QCOMPARE(form->Document.RecentFiles[0], path("b.nc").toStdString());
+    QCOMPARE(form->Document.RecentFiles[1], path("a.nc").toStdString());
+    QVERIFY(form->windowTitle().startsWith(QString::fromUtf8("<編集>") + path("b.nc")));
+  }
+
+  void aFailedSaveKeepsTheModifiedStateAndReportsIt() {
+    writeBytes(path("x.nc"), "O1\r\n");
+    std::filesystem::create_directories(path("folder.nc").toStdString());
+    auto form = makeForm();
+    choices_ = {FileChoice{path("x.nc").toStdString(), 1}};
+    form->FileOpenClick();
+    QTest::keyClicks(form->RichEdit1, "g");
+    // A folder stands where the file should go: the replace fails even for root.
+    choices_ = {FileChoice{path("folder.nc").toStdString(), 1}};
+    form->FileSaveAsClick();
+    QVERIFY(form->RichEdit1->isModified());
+    QCOMPARE(prompts_.asked.size(), size_t(1));
+    QCOMPARE(form->Document.DocFileName, path("x.nc").toStdString());
+    QVERIFY(std::filesystem::is_directory(path("folder.nc").toStdString()));
+    QCOMPARE(readBytes(path("x.nc")), std::string("O1\r\n"));
+  }
+
+  void charactersCp932LacksAreNotSavedSilently() {
+    auto form = makeForm();
+    form->RichEdit1->setText(QString::fromUtf8("O1(€)"));
+    form->Document.DocFileName = path("euro.nc").toStdString();
+    prompts_.answer = IDNO;
+    form->FileSaveClick();
+    QCOMPARE(prompts_.asked.size(), size_t(1));
+    QVERIFY(!std::filesystem::exists(path("euro.nc").toStdString()));
+    QVERIFY(form->RichEdit1->isModified());
+  }
+
+  void recentFilesMoveToTheTopAndDropTheFifth() {
+    auto form = makeForm();
+    for (const char* f : {"/f1", "/f2", "/f3", "/f4", "/f5"}) form->AddRecentFile(f);
+    form->AddRecentFile("/f3");
+    QCOMPARE(form->Document.RecentFiles[0], std::string("/f3"));
+    QCOMPARE(form->Document.RecentFiles[1], std::string("/f5"));
+    QCOMPARE(form->Document.RecentFiles[2], std::string("/f4"));
+    form->AddRecentFile("/f6");
+    QCOMPARE(form->Document.RecentFiles[4], std::string("/f2"));
+    QCOMPARE(form->MenuFile[0]->text(), QString("&1 /f6"));
+    QVERIFY(form->MenuFile[4]->isVisible());
+  }
+
+  void newOnAModifiedDocumentAsksFirst() {
+    auto form = makeForm();
+    QTest::keyClicks(form->RichEdit1, "g01");
+    prompts_.answer = IDNO;
+    form->open1Click();
+    QCOMPARE(prompts_.asked.size(), size_t(1));
+    QCOMPARE(QString::fromStdString(prompts_.asked[0].caption), QString::fromUtf8("編集"));
+    QCOMPARE(form->RichEdit1->length(), 0);
+    QCOMPARE(form->windowTitle(), QString::fromUtf8("<新規作成>無題 - TesvoV3 Ver1.27.0.0"));
+  }
+
+  void openWithAMissingSetFolderReportsItAndStartsInTheDataFolder() {
+    auto form = makeForm();
+    config::currentCommSetting().Folder = path("missing").toStdString();
+    std::string folderAsked;
+    form->fileDialogHook = [&](const FileDialogRequest& r) {
+      folderAsked = r.folder;
+      return std::optional<FileChoice>{};
+    };
+    form->FileOpenClick();
+    QCOMPARE(prompts_.asked.size(), size_t(1));
+    QVERIFY(QString::fromStdString(prompts_.asked[0].text).startsWith(QString::fromUtf8("設定ﾌｫﾙﾀﾞ\n")));
+    QCOMPARE(folderAsked, form->Document.DataFolder);
+    config::currentCommSetting().Folder.clear();
+  }
+
+  void closeWritesTheIniAndSwitchingKeepsPerSetBounds() {
+    {
+      auto form = makeForm();
+      form->AddRecentFile("/x/recent.nc");
+      form->Set1Click(3);
+      QCOMPARE(CurrentSetNo, 3);
+      QCOMPARE(form->SetMenu->title(), QString::fromUtf8("通信設定切換(設定3)"));
+      QVERIFY(form->close());
+    }
+    std::string ini = readBytes(path("TesvoV3.INI"));
+    QVERIFY(ini.find("File1=/x/recent.nc") != std::string::npos);
+    QVERIFY(ini.find("SetNo=3") != std::string::npos);
+    auto again = makeForm();
+    QCOMPARE(CurrentSetNo, 3);
+    QCOMPARE(again->Document.RecentFiles[0], std::string("/x/recent.nc"));
+  }
+
+  void anIniFileThatCannotBeWrittenIsReportedOnceAndTheWindowCloses() {
+    std::filesystem::create_directories(path("TesvoV3.INI").toStdString());   // a folder in its place
+    auto form = makeForm();
+    QVERIFY(form->close());
+    QCOMPARE(prompts_.asked.size(), size_t(1));
+  }
+};
+
+QTEST_MAIN(FileCommandsTest)
+#include "file_commands_test.moc"
