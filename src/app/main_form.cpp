@@ -32,6 +32,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
   buildLayout();
   buildMenus();
   buildPopupMenu();
+  IndexCombo = new ProgramIndexCombo(ComboBox1);
   connectHandlers();
   installQtPrompts(this);
   installSystemServices();
@@ -66,7 +67,17 @@ void TMainForm::connectHandlers() {
   for (int n = 1; n <= 12; ++n) connect(Set[n], &QAction::triggered, this, [this, n] { Set1Click(n); });
   connect(DeskTop_set, &QAction::triggered, this, [] { Utility.CreateShortcut(1); });
   connect(SendTo_set, &QAction::triggered, this, [] { Utility.CreateShortcut(2); });
-  connect(ono_op, &QAction::triggered, this, [this] { OptionValues.NoAutoIndex = ono_op->isChecked(); });
+  connect(ono_op, &QAction::triggered, this, &TMainForm::ono_opClick);
+  connect(Timer4, &QTimer::timeout, this, &TMainForm::Timer4Timer);
+  connect(BitBtn1, &QToolButton::clicked, this, &TMainForm::BitBtn1Click);
+  connect(ComboBox1, qOverload<int>(&QComboBox::activated), this, [this](int) { ComboBox1Click(); });
+  connect(FileNukidasi, &QAction::triggered, this, &TMainForm::FileNukidasiClick);
+  // Every insert or delete moves the first line the next scan has to read again.
+  connect(RichEdit1, &QsciScintillaBase::SCN_MODIFIED, this,
+          [this](int position, int type, const char*, int, int, int, int, int, int, int) {
+            if (type & (QsciScintillaBase::SC_MOD_INSERTTEXT | QsciScintillaBase::SC_MOD_DELETETEXT))
+              IndexChanges.note(RichEdit1->lineOfPos(position));
+          });
 
   RichEdit1->keyHook = [this](QKeyEvent* e, bool down) { RichEdit1KeyDown(e, down); };
   RichEdit1->keyFilter = [this](QChar c) { return RichEdit1KeyPress(c); };
@@ -210,6 +221,7 @@ void TMainForm::SpeedButton13Click() {
   Transfer.AbortRequested = true;
   Utility.ScreenSaverActive(true);
   Transfer.AbortClicked = true;
+  if (!ProgramIndex.Complete) AbortExtraction(true, 0);
 }
 
 void TMainForm::Menu_verClick() {

@@ -24,6 +24,8 @@
 #include "config/comm_setting.h"
 #include "editor/completion.h"
 #include "editor/document.h"
+#include "editor/program_index.h"
+#include "editor/qt/program_index_combo.h"
 #include "util/prompts.h"
 #include "util/window_bounds.h"
 
@@ -96,6 +98,18 @@ class TMainForm : public QMainWindow {
   void EditMenuClick();
   void SelectProgramItem(int line);
 
+  // Program-number index.
+  void Timer4Timer();
+  void BitBtn1Click();
+  void ComboBox1Click();
+  void ExtractProgramNumbers(int line, int column, bool automatic);
+  int AbortExtraction(bool abort, int count);
+  void SetControlsForExtraction(bool enable);
+  void FileNukidasiClick();
+  void ono_opClick();
+  void clearIndexList();
+  ProgramIndexCombo* IndexCombo = nullptr;
+
   // File commands and recent files.
   void AskSaveChanges(const std::string& file, const std::string& title);
   void open1Click();
@@ -134,7 +148,8 @@ class TMainForm : public QMainWindow {
   std::string SaveDialogFileName = "無題";
   std::string SaveDialogTitle = "データ保存";
   std::string SaveDialogDefaultExt;
-  std::string ProgramPrefix;          // the document's program-number prefix, "O", ":" or ""
+  TProgramIndex ProgramIndex;
+  ChangedLines IndexChanges;          // the first line edited since the last extraction
 
   // Components, by their window names.
   QFrame* Panel1 = nullptr;

@@ -114,8 +114,8 @@ QChar TMainForm::RichEdit1KeyPress(QChar key) {
   if (key >= 'a' && key <= 'z') key = key.toUpper();
   Timer4->stop();
   if ((key == 'O' || key == ':') && Document.CaretColumn == 1) {
-    if (ProgramPrefix.empty()) ProgramPrefix = std::string(1, key.toLatin1());
-    else if (ProgramPrefix[0] != key.toLatin1()) key = QChar(ProgramPrefix[0]);
+    if (ProgramIndex.Prefix.empty()) ProgramIndex.Prefix = std::string(1, key.toLatin1());
+    else if (ProgramIndex.Prefix[0] != key.toLatin1()) key = QChar(ProgramIndex.Prefix[0]);
   }
   return key;
 }
@@ -200,4 +200,3 @@ void TMainForm::EditMenuClick() {
   SpeedButton[5]->setEnabled(sel);
 }
 
-void TMainForm::SelectProgramItem(int) {}

@@ -92,7 +92,7 @@ double TMainForm::LoadTextFile(NcEditor* editor, const std::string& file, bool m
 
   if (main) {
     if (agreed) Document.DataFolder = folderOf(file);
-    ComboBox1->clear();
+    clearIndexList();
   }
   if (size == 0) {
     editor->clearText();
@@ -149,8 +149,8 @@ void TMainForm::open1Click() {
   ShowCaretPos();
   StatusBar1->setPanel(0, QString::fromUtf8("ｻｲｽﾞ"));
   RichEdit1->setModified(false);
-  ComboBox1->clear();
-  ProgramPrefix.clear();
+  clearIndexList();
+  ProgramIndex.Prefix.clear();
 }
 
 // Step 6 of the open: the document takes the loaded file.

@@ -44,7 +44,7 @@ void TMainForm::FormCreate() {
   SaveDialogDefaultExt = config::defaultExtAtStart(OptionValues.FilterIndex, OptionValues).value_or("");
   SaveDialogFileName = "無題";
   SetEditStatus(1, "");
-  ComboBox1->clear();
+  clearIndexList();
   Label2->hide();
   LabeledEdit1->hide();
   LabeledEdit2->hide();
@@ -55,7 +55,7 @@ void TMainForm::FormCreate() {
   SpeedButton[14]->setEnabled(false);
   Requests = TStartRequests{};
   Document.VersionText = " Ver" + Utility.GetFileVersion(executablePath());
-  ProgramPrefix.clear();
+  ProgramIndex.Prefix.clear();
   OsCode = Utility.GetOsVersion();
   Document.TitleMode = 5;
   setTitle(config::startTitle(MakeTitle(5, "", "N"), OsCode, OsName));

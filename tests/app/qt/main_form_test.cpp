@@ -134,7 +134,7 @@ class MainFormTest : public QObject {
 
     // Prefix ":" set: "o" at column 1 becomes ":"; "O" in the middle of a line stays.
     ed->clear();
-    form->ProgramPrefix = ":";
+    form->ProgramIndex.Prefix = ":";
     QTest::keyClick(ed, Qt::Key_Return);
     QTest::keyClicks(ed, "o1");
     QTest::keyClicks(ed, "O");

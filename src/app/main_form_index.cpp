@@ -1,0 +1,153 @@
+// The program-number index in the window: the scan timer, the manual scan, the list and the
+// selection of the caret's program.
+#include <QApplication>
+
+#include "app/main_form.h"
+#include "config/options.h"
+#include "editor/qt/nc_editor.h"
+#include "editor/text_lines.h"
+
+namespace {
+BufferLines editorLines(const NcEditor* ed) {
+  return BufferLines(ed->textView(), ed->lineCountAll(),
+                     [ed](int i) { return static_cast<std::size_t>(ed->lineStartPos(i)); });
+}
+}  // namespace
+
+void TMainForm::clearIndexList() {
+  ProgramIndex.clearItems();
+  IndexCombo->setItems(ProgramIndex.items(), 0);
+}
+
+void TMainForm::ExtractProgramNumbers(int line, int column, bool automatic) {
+  (void)column;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  BufferLines lines = editorLines(RichEdit1);
+  ScanRequest request{automatic, OptionValues.NoAutoIndex, Transfer.Active, IndexChanges.first()};
+  ScanOutcome outcome = ProgramIndex.scan(lines, request);
+  if (outcome.ran) {
+    IndexChanges.reset();
+    IndexCombo->setItems(ProgramIndex.items(), outcome.keptItems);
+  }
+  SelectProgramItem(line + 1);
+  SetEditStatus(6, "");
+  BitBtn1->setEnabled(true);
+  QApplication::restoreOverrideCursor();
+}
+
+void TMainForm::Timer4Timer() {
+  if (OptionValues.NoAutoIndex) return;
+  Timer4->stop();
+  BufferLines lines = editorLines(RichEdit1);
+  ScanPlan plan = ProgramIndex.plan(lines, {true, false, Transfer.Active, IndexChanges.first()});
+  if (plan.action == ScanAction::None) return;
+  if (plan.action != ScanAction::Clear) {
+    BitBtn1->setEnabled(false);
+    SetEditStatus(6, "ﾌﾟﾛｸﾞﾗﾑ番号抽出中");
+    StatusBar1->repaint();
+  }
+  long pos = RichEdit1->caretPos();
+  int line = RichEdit1->lineOfPos(pos);
+  ExtractProgramNumbers(line, RichEdit1->columnOfPos(pos), true);
+  RichEdit1SelectionChange();
+  Timer4->setInterval(100);
+}
+
+void TMainForm::BitBtn1Click() {
+  if (RichEdit1->length() == 0) return;
+  Transfer.AbortClicked = false;
+  BufferLines lines = editorLines(RichEdit1);
+  if (!hasHeaderStart(lines)) {
+    // Nothing to find: the index is empty and complete.
+    ProgramIndex.scan(lines, {false, false, false, IndexChanges.first()});
+    IndexChanges.reset();
+    IndexCombo->setItems(ProgramIndex.items(), 0);
+    return;
+  }
+  SetControlsForExtraction(false);
+  BitBtn1->setEnabled(false);
+  Timer4->stop();
+  SetEditStatus(6, "ﾌﾟﾛｸﾞﾗﾑ番号抽出中");
+  StatusBar1->repaint();
+  // The selection follows the caret's program as it was before the scan.
+  ExtractProgramNumbers(RichEdit1->lineOfPos(RichEdit1->caretPos()), 0, false);
+  RichEdit1SelectionChange();
+  Timer4->setInterval(100);
+  SetControlsForExtraction(true);
+}
+
+void TMainForm::SelectProgramItem(int line) {
+  int i = ProgramIndex.itemForLine(line);
+  if (i >= 0) IndexCombo->selectItem(i);
+}
+
+void TMainForm::ComboBox1Click() {
+  if (ProgramIndex.empty()) return;
+  int i = IndexCombo->currentItem();
+  if (i < 0) return;
+  BufferLines lines = editorLines(RichEdit1);
+  if (ProgramIndex.isStale(i, lines)) {
+    ProgramIndex.removeItem(i);
+    IndexCombo->setItems(ProgramIndex.items(), static_cast<std::size_t>(i));
+    RichEdit1->setFocus();
+    ShowCaretPos();
+    SelectProgramItem(Document.CaretLine);
+    return;
+  }
+  const ProgramItem& item = ProgramIndex.items()[i];
+  long pos = RichEdit1->lineStartPos(item.line - 1);
+  RichEdit1->setCaretPos(pos);
+  ScrollAndSelect(pos, static_cast<long>(item.header.size()));
+  RichEdit1->setFocus();
+  IndexCombo->selectItem(i);
+  ShowCaretPos();
+}
+
+int TMainForm::AbortExtraction(bool abort, int count) {
+  if (abortExtraction(ProgramIndex, abort, count) == 0) return 0;
+  RichEdit1->setCaretPos(0);
+  ScrollAndSelect(0, 0);
+  ShowCaretPos();
+  SetEditStatus(5, "");
+  RichEdit1->setFocus();
+  QApplication::restoreOverrideCursor();
+  SetControlsForExtraction(true);
+  return 1;
+}
+
+void TMainForm::SetControlsForExtraction(bool enable) {
+  for (int n : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 15}) SpeedButton[n]->setEnabled(enable);
+  for (QMenu* m : {FileNew, EditMenu, FindMenu, SetMenu, OpMenu, Menu_log, Menu_help}) m->setEnabled(enable);
+  Menu_ver->setEnabled(enable);
+  if (!enable) {
+    SpeedButton[13]->setEnabled(true);
+    return;
+  }
+  bool canUndo = RichEdit1->canUndo();
+  for (QAction* a : {EditUndo, EditUndo_s}) a->setEnabled(canUndo);
+  SpeedButton[7]->setEnabled(canUndo);
+  bool cut = RichEdit1->hasSelectedText() && !SpeedButton[13]->isEnabled();
+  for (QAction* a : {EditCut, EditCut_s, EditCopy, EditCopy_s, EditDelete, EditDelete_s}) a->setEnabled(cut);
+  SpeedButton[4]->setEnabled(cut);
+  SpeedButton[5]->setEnabled(cut);
+  Transfer.AbortClicked = false;
+  BitBtn1->setEnabled(true);
+  SpeedButton[13]->setEnabled(false);
+  SetEditStatus(5, "");
+  SetEditStatus(6, "");
+}
+
+void TMainForm::FileNukidasiClick() {
+  if (RichEdit1->length() == 0) return;
+  BufferLines lines = editorLines(RichEdit1);
+  auto range = programRangeAt(lines, RichEdit1->lineOfPos(RichEdit1->caretPos()));
+  if (!range) return;
+  long start = RichEdit1->lineStartPos(range->startLine);
+  RichEdit1->SendScintilla(QsciScintilla::SCI_SETSEL, start, start + static_cast<long>(range->length));
+  if (range->length > 0 && InsertMode) {
+    SetEditStatus(5, "選択範囲");
+    EditMenuClick();
+  }
+}
+
+void TMainForm::ono_opClick() { OptionValues.NoAutoIndex = ono_op->isChecked(); }

@@ -1,0 +1,85 @@
+// The program-number index in the window: the scan after a load and after edits, choosing an item,
+// the program selection and the abort of a scan.
+#include <QtTest>
+
+#include <fstream>
+
+#include "app/main_form.h"
+#include "config/options.h"
+#include "editor/qt/nc_editor.h"
+#include "util/prompts.h"
+
+class ProgramIndexWindowTest : public QObject {
+  Q_OBJECT
+  QTemporaryDir home_;
+
+  std::unique_ptr<TMainForm> formWith(const std::string& text) {
+    auto form = std::make_unique<TMainForm>();
+    form->show();
+    std::string path = home_.filePath("p.nc").toStdString();
+    std::ofstream(path, std::ios::binary) << text;
+    form->WMDropFiles({QString::fromStdString(path)});
+    for (int i = 0; i < 100 && !form->ProgramIndex.Complete; ++i) QTest::qWait(10);
+    return form;
+  }
+
+ private slots:
+  void initTestCase() {
+    qputenv("TESVOV3_HOME", home_.path().toUtf8());
+    qputenv("TESVOV3_PROMPTS", "yes");
+    OptionValues = TOptionValues{};
+  }
+
+  void aLoadFillsTheListAndEditsRescan() {
+    auto form = formWith("%\r\nO1000(MAIN)\r\nG01\r\nM30\r\n:2000(SUB)\r\nM99\r\n");
+    QVERIFY(form->ProgramIndex.Complete);
+    QCOMPARE(form->ComboBox1->count(), 2);
+    QCOMPARE(form->ComboBox1->itemText(0), QString("00002-O1000(MAIN)"));
+    QCOMPARE(form->ComboBox1->itemText(1), QString("00005-:2000(SUB)"));
+    QCOMPARE(form->ProgramIndex.Prefix, std::string("O"));
+
+    // Typing a new header at the end: the scan follows one second after the change.
+    form->ProgramIndex.Complete = false;
+    form->RichEdit1->setCaretPos(form->RichEdit1->length());
+    QTest::keyClicks(form->RichEdit1, "o3000");
+    QTRY_COMPARE_WITH_TIMEOUT(form->ComboBox1->count(), 3, 3000);
+    QCOMPARE(form->ComboBox1->itemText(2), QString("00007-O3000"));
+  }
+
+  void choosingAnItemSelectsItsHeaderLine() {
+    auto form = formWith("O1000\r\nG01\r\nO2000\r\nM30\r\n");
+    form->ComboBox1->setCurrentIndex(1);
+    form->ComboBox1Click();
+    QCOMPARE(form->Document.CaretLine, 3);
+    QCOMPARE(form->RichEdit1->selectedText(), QString("O2000"));
+  }
+
+  void aTextWithoutHeadersGivesAnEmptyCompleteIndex() {
+    auto form = formWith("G01 GOTO1\r\nM30\r\n");
+    QVERIFY(form->ProgramIndex.Complete);
+    QCOMPARE(form->ComboBox1->count(), 0);
+  }
+
+  void programSelectionRunsToTheNextHeader() {
+    auto form = formWith("O1\r\nG01\r\nO2\r\nG02\r\nM30");
+    form->RichEdit1->setCaretPos(form->RichEdit1->lineStartPos(1));
+    form->FileNukidasiClick();
+    QCOMPARE(form->RichEdit1->selectedText(), QString("O1\r\nG01\r\n"));
+    form->RichEdit1->setCaretPos(form->RichEdit1->lineStartPos(4));
+    form->FileNukidasiClick();
+    QCOMPARE(form->RichEdit1->selectedText(), QString("O2\r\nG02\r\nM30"));
+  }
+
+  void theAbortButtonEndsAScan() {
+    auto form = formWith("O1\r\n");
+    form->ProgramIndex.Complete = false;
+    form->SpeedButton[13]->setEnabled(true);
+    form->SpeedButton13Click();
+    QVERIFY(form->ProgramIndex.Complete);
+    QVERIFY(!form->SpeedButton[13]->isEnabled());
+    QVERIFY(form->SpeedButton[10]->isEnabled());
+  }
+};
+
+QTEST_MAIN(ProgramIndexWindowTest)
+#include "program_index_window_test.moc"
