@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "app/forms.h"
 #include "app/main_form.h"
 #include "util/prompts.h"
 
@@ -10,7 +11,7 @@ int main(int argc, char** argv) {
   app.setApplicationName("TesvoV3");
   try {
     TMainForm mainForm;
-    // The other forms are created here, in their fixed order, as they exist.
+    createForms(&mainForm);
     mainForm.show();
     return app.exec();
   } catch (const std::exception& e) {

@@ -10,7 +10,10 @@
 
 #include <filesystem>
 
+#include "app/forms.h"
+#include "config/file_types.h"
 #include "config/options.h"
+#include "config/qt/user_dialog.h"
 #include "editor/nc_file.h"
 #include "editor/qt/nc_editor.h"
 #include "util/program_folder.h"
@@ -68,6 +71,7 @@ void TMainForm::connectHandlers() {
   connect(DeskTop_set, &QAction::triggered, this, [] { Utility.CreateShortcut(1); });
   connect(SendTo_set, &QAction::triggered, this, [] { Utility.CreateShortcut(2); });
   connect(ono_op, &QAction::triggered, this, &TMainForm::ono_opClick);
+  connect(User_op, &QAction::triggered, this, &TMainForm::User_opClick);
   connect(Timer4, &QTimer::timeout, this, &TMainForm::Timer4Timer);
   connect(BitBtn1, &QToolButton::clicked, this, &TMainForm::BitBtn1Click);
   connect(ComboBox1, qOverload<int>(&QComboBox::activated), this, [this](int) { ComboBox1Click(); });
@@ -215,6 +219,13 @@ void TMainForm::WMDropFiles(const QStringList& files) {
 void TMainForm::SpeedButton11Click() {
   SavedMainBounds = {y(), x(), height(), width()};
   // The setting-set dialog is shown here once it exists.
+}
+
+void TMainForm::User_opClick() {
+  SavedMainBounds = currentBounds();
+  if (!User) createForms(this);
+  User->exec();
+  FileFilter = config::buildFileFilter(OptionValues);
 }
 
 void TMainForm::SpeedButton13Click() {

@@ -74,6 +74,7 @@ class TMainForm : public QMainWindow {
   bool FormCloseQuery();
   void WMDropFiles(const QStringList& files);
   void SpeedButton11Click();
+  void User_opClick();
   void SpeedButton13Click();
   void Menu_verClick();
   void Menu_help1Click();
