@@ -1,0 +1,107 @@
+#pragma once
+// The serial port of a transfer: its set-up for the direction of the transfer, the queue counts,
+// and the byte reader and writer that code every byte and honour the NC's pause code and lines.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "comm/serial_line.h"
+#include "comm/transfer_host.h"
+#include "comm/transfer_params.h"
+#include "comm/transfer_state.h"
+#include "config/options.h"
+
+// The options and set values that the byte reader and writer consult, taken when the port is set up.
+struct CodecOptions {
+  bool Dc3Is93 = false;      // pause byte 0x93, else 0x13
+  bool NoSpaceSend = false;  // blanks are never written
+  bool NoLineCheck = false;  // no CD check
+  bool UseDsr = false;       // DSR off stops the transfer
+  int SendStartSignal = 0;   // the current set's: 0 = the send waits for the NC's start signal
+
+  static CodecOptions From(const TOptionValues& options, const TCommSetting& set);
+};
+
+// The one port of the process.
+struct TCommPort {
+  static constexpr uint32_t MS_CTS_ON = 0x10;
+  static constexpr uint32_t MS_DSR_ON = 0x20;
+  static constexpr uint32_t MS_RLSD_ON = 0x80;
+
+  LineSettings Dcb;          // the line settings last built for the port
+  uint32_t ModemStatus = 0;  // last modem status read (MS_* bits)
+};
+
+class TCommEngine {
+ public:
+  TCommEngine(SerialLine& line, TransferHost& host, TTransferState& state);
+
+  // TMainForm::OpenCommPort: kind 1 send (DNC too), 2 receive. Takes the snapshot of `set` for the
+  // direction, opens and configures the port, and with the automatic port switch writes the
+  // selection number. False after any failure, whose message has been shown and whose log line
+  // written; the port may then still be open (the caller's ending closes it).
+  bool OpenCommPort(int kind, const TCommSetting& set, const TOptionValues& options);
+  // The same for the current set and the program's options.
+  bool OpenCommPort(int kind);
+  // Closes the port (every transfer ending does).
+  void CloseCommPort();
+  bool IsOpen() const { return line_.isOpen(); }
+
+  // Bytes waiting in the input queue / still to leave the output queue; 0 when the port cannot be
+  // asked.
+  unsigned GetInQueueCount();
+  int GetOutQueueCount();
+  // The input-queue size in use: 1024 after the first successful open.
+  unsigned GetInQueueSize() const { return static_cast<unsigned>(InQueueSize); }
+
+  // TMainForm::ReadCommByte: one byte read and decoded by the transfer's code; the control bytes
+  // (DC1, ENQ, the pause byte, NUL, DC2, DC4, CAN) come back unchanged and leave the code
+  // detection alone. 0 when no byte could be read. Callers call it when input is waiting.
+  uint8_t ReadCommByte();
+
+  // TMainForm::WriteCommByte: true = stop (the caller takes its abort ending), false = go on (the
+  // byte was written, or it is one that is never written). On a port that is not open it writes
+  // nothing and returns false.
+  bool WriteCommByte(uint8_t ch);
+
+  // The pause byte of the options, and whether a received byte is it (with 7 data bits the
+  // parity bit of a 0x93 is gone, so only the low seven bits count).
+  uint8_t PauseByte() const { return codec::PauseByte(Codec.Dc3Is93); }
+  bool IsPauseByte(uint8_t b) const;
+
+  // Reads the modem lines into CommPort.ModemStatus; false when they cannot be read.
+  bool ReadModemStatus();
+  // Shows CommPort.ModemStatus in the DSR and CTS lamps.
+  void ShowModemLamps();
+
+  // Appends one log line (UTF-8 text beginning with two blanks and ending with "\n").
+  void Log(std::string_view text) { state_.AddLog(host_.now(), text); }
+
+  SerialLine& line() { return line_; }
+  TransferHost& host() { return host_; }
+  TTransferState& state() { return state_; }
+
+  TCommPort CommPort;
+  TTransferParams TransferParams;
+  CodecOptions Codec;
+  int InQueueSize = 0;
+  int OutQueueSize = 0;
+
+  // How long a wait sleeps between two looks at the port, in milliseconds.
+  static constexpr int kPollMs = 1;
+  // A writer that reads the NC's pending input processes events after this many bytes.
+  static constexpr int kBytesPerPump = 64;
+
+ private:
+  bool SetUp(int kind, const TCommSetting& set, const TOptionValues& options);
+  bool Fail(const std::string& message, std::string_view logText);
+  bool ReadOne(uint8_t& out);
+  bool PutByte(uint8_t b);
+  bool HonourPause();
+  bool CheckLines();
+  bool WaitForDrain();
+
+  SerialLine& line_;
+  TransferHost& host_;
+  TTransferState& state_;
+};

@@ -1,0 +1,25 @@
+#include "comm/fake_transfer_host.h"
+
+void FakeTransferHost::processMessages() {
+  ++processMessagesCalls;
+  if (onProcessMessages) onProcessMessages(processMessagesCalls);
+}
+
+void FakeTransferHost::sleepMs(int ms) {
+  clockMs += ms;
+  if (ms >= kListedPauseMs) pauses.push_back(ms);
+  else ++shortSleeps;
+  processMessages();
+}
+
+void FakeTransferHost::setTransferStatus(int panel, const std::string& text) {
+  if (panel >= 0 && panel < static_cast<int>(panels.size())) panels[static_cast<size_t>(panel)] = text;
+}
+
+std::optional<std::string> FakeTransferHost::askAutoSelectNumber() {
+  ++autoSelectAsked;
+  if (autoSelectAnswers.empty()) return std::nullopt;
+  std::optional<std::string> a = autoSelectAnswers.front();
+  autoSelectAnswers.pop_front();
+  return a;
+}

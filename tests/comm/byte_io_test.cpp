@@ -1,0 +1,403 @@
+#include <gtest/gtest.h>
+
+#include "engine_test_support.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+const std::string kDc1 = "\x11";
+const std::string kCan = "\x18";
+
+class ByteReader : public EngineTest {
+ protected:
+  void Open(bool dc3Is93, TCodeMode mode) {
+    options.Dc3Is93 = dc3Is93 ? "Y" : "N";
+    state.Kind = kind::Receive;
+    ASSERT_TRUE(engine.OpenCommPort(kind::Receive, set, options));
+    state.CodeMode = mode;
+  }
+  uint8_t Read(uint8_t b) {
+    line.queueIncoming(std::string(1, static_cast<char>(b)));
+    return engine.ReadCommByte();
+  }
+};
+
+TEST_F(ByteReader, ControlBytesComeBackUnchangedAndDetectNothing) {
+  for (bool dc3Is93 : {false, true}) {
+    Open(dc3Is93, TCodeMode::None());
+    const uint8_t pause = dc3Is93 ? 0x93 : 0x13;
+    for (uint8_t b : {uint8_t(0x11), uint8_t(0x05), pause, uint8_t(0x00), uint8_t(0x12), uint8_t(0x14),
+                      uint8_t(0x18)}) {
+      EXPECT_EQ(Read(b), b) << int(b);
+      EXPECT_TRUE(state.CodeMode.IsNone()) << int(b);
+    }
+  }
+}
+
+TEST_F(ByteReader, TheFirstDecodedByteFixesTheCode) {
+  Open(true, TCodeMode::None());
+  EXPECT_EQ(Read(0xA5), '%');
+  EXPECT_EQ(state.CodeMode, TCodeMode::IsoCode());
+  EXPECT_EQ(Read(0x0B), 0x0B);  // still ISO
+  state.CodeMode = TCodeMode::None();
+  EXPECT_EQ(Read(0x0B), '%');
+  EXPECT_EQ(state.CodeMode, TCodeMode::EiaCode());
+  EXPECT_EQ(Read(0x01), '1');
+  EXPECT_EQ(Read(0xA5), 0);  // not in the EIA table
+  EXPECT_EQ(Read(0x10), ' ');
+  EXPECT_EQ(Read(0x80), '\n');
+}
+
+TEST_F(ByteReader, DecodingByCode) {
+  struct Case {
+    bool dc3Is93;
+    TCodeMode mode;
+    uint8_t in, out;
+  } cases[] = {
+      {false, TCodeMode::EiaCode(), 0x13, 0x13},  // the pause code, not "3"
+      {true, TCodeMode::EiaCode(), 0x13, '3'},
+      {false, TCodeMode::IsoCode(), 0x93, 0x13},  // an ISO DC3 decodes to 0x13
+      {true, TCodeMode::IsoCode(), 0x93, 0x93},
+      {true, TCodeMode::IsoCode(), 0xC3, 'C'},
+      {true, TCodeMode::Raw(), 0xB1, 0xB1},
+      {true, TCodeMode::Raw(), 'a', 'a'},
+  };
+  for (const Case& c : cases) {
+    Open(c.dc3Is93, c.mode);
+    EXPECT_EQ(Read(c.in), c.out) << int(c.in);
+    EXPECT_EQ(state.CodeMode, c.mode);
+  }
+}
+
+TEST_F(ByteReader, NothingToReadOrAFailedReadGivesZero) {
+  EXPECT_EQ(engine.ReadCommByte(), 0);  // port not open
+  Open(true, TCodeMode::Raw());
+  EXPECT_EQ(engine.ReadCommByte(), 0);
+  line.queueIncoming("A");
+  line.setReadFails(true);
+  EXPECT_EQ(engine.ReadCommByte(), 0);
+}
+
+TEST_F(ByteReader, WithSevenDataBitsAPauseByteWithoutItsParityBitCounts) {
+  options.Dc3Is93 = "Y";
+  set.ReadCode = 1;  // ASCII: 7 bits, even parity
+  ASSERT_TRUE(engine.OpenCommPort(kind::Receive, set, options));
+  EXPECT_TRUE(engine.IsPauseByte(0x13));
+  EXPECT_TRUE(engine.IsPauseByte(0x93));
+  set.ReadCode = 3;  // ISO: 8 bits
+  ASSERT_TRUE(engine.OpenCommPort(kind::Receive, set, options));
+  EXPECT_FALSE(engine.IsPauseByte(0x13));
+  EXPECT_TRUE(engine.IsPauseByte(0x93));
+}
+
+// ---------------------------------------------------------------- writer: codes
+
+class ByteWriter : public EngineTest {
+ protected:
+  ByteWriter() { options.Dc3Is93 = "Y"; }
+};
+
+TEST_F(ByteWriter, EncodesByTheTransferCode) {
+  struct Case {
+    TCodeMode mode;
+    uint8_t ch;
+    const char* bytes;  // "" = nothing written
+  } cases[] = {
+      {TCodeMode::IsoCode(), 'A', "\x41"},  {TCodeMode::IsoCode(), 'C', "\xC3"},
+      {TCodeMode::IsoCode(), '\n', "\x0A"}, {TCodeMode::IsoCode(), '%', "\xA5"},
+      {TCodeMode::EiaCode(), 'O', "\x46"},  {TCodeMode::EiaCode(), ':', "\x46"},
+      {TCodeMode::EiaCode(), 'a', ""},      {TCodeMode::EiaCode(), '\r', ""},
+      {TCodeMode::EiaCode(), '\n', "\x80"}, {TCodeMode::EiaCode(), ' ', "\x10"},
+      {TCodeMode::EiaCode(), 0x14, "\x14"}, {TCodeMode::Raw(), 0xB1, "\xB1"},
+      {TCodeMode::Raw(), 'a', "a"},         {TCodeMode::None(), 0x14, "\x14"},
+      {TCodeMode::None(), 0xC3, "\xC3"},
+  };
+  for (const Case& c : cases) {
+    OpenForSend(c.mode);
+    EXPECT_FALSE(engine.WriteCommByte(c.ch)) << int(c.ch);
+    EXPECT_EQ(line.written(), c.bytes) << int(c.ch);
+  }
+}
+
+TEST_F(ByteWriter, BlankSuppressionComesFirst) {
+  options.NoSpaceSend = "Y";
+  for (TCodeMode m : {TCodeMode::IsoCode(), TCodeMode::EiaCode(), TCodeMode::Raw()}) {
+    OpenForSend(m);
+    state.RawOnce = true;
+    EXPECT_FALSE(engine.WriteCommByte(' '));
+    EXPECT_EQ(line.written(), "");
+    EXPECT_TRUE(state.RawOnce);
+    EXPECT_FALSE(engine.WriteCommByte('A'));
+    EXPECT_EQ(line.written(), "A");
+  }
+}
+
+TEST_F(ByteWriter, RawOnceWritesOneByteWithoutAnyCheckOrWait) {
+  OpenForSend(TCodeMode::IsoCode());
+  line.queueIncoming("\x93");                // a pause would hold a normal write
+  line.setModem({false, false, false});      // the lines would stop it
+  line.setDrainPolls(-1);                    // and the output never drains
+  options.UseDsr = "Y";
+  state.RawOnce = true;
+  EXPECT_FALSE(engine.WriteCommByte('1'));
+  EXPECT_EQ(line.written(), "1");
+  EXPECT_FALSE(state.RawOnce);
+  EXPECT_EQ(line.pendingIncoming(), 1u);
+  EXPECT_EQ(state.LogText, "");
+}
+
+TEST_F(ByteWriter, EiaPassesTheConfiguredPauseByteSoAReceiveCanHoldTheNc) {
+  for (bool dc3Is93 : {false, true}) {
+    options.Dc3Is93 = dc3Is93 ? "Y" : "N";
+    state.Kind = kind::Receive;
+    ASSERT_TRUE(engine.OpenCommPort(kind::Receive, set, options));
+    state.CodeMode = TCodeMode::EiaCode();
+    line.clearWritten();
+    EXPECT_FALSE(engine.WriteCommByte(engine.PauseByte()));
+    EXPECT_FALSE(engine.WriteCommByte(0x11));
+    EXPECT_EQ(line.written(), std::string(dc3Is93 ? "\x93" : "\x13") + "\x11");
+  }
+}
+
+TEST_F(ByteWriter, AReceiveLeavesTheWaitingBytesInTheQueue) {
+  state.Kind = kind::Receive;
+  ASSERT_TRUE(engine.OpenCommPort(kind::Receive, set, options));
+  state.CodeMode = TCodeMode::IsoCode();
+  line.queueIncoming("\x93" "G01\x18");
+  EXPECT_FALSE(engine.WriteCommByte(0x93));
+  EXPECT_EQ(line.written(), "\x93");
+  EXPECT_EQ(line.pendingIncoming(), 5u);
+}
+
+// ---------------------------------------------------------------- writer: the NC's pause code
+
+TEST_F(ByteWriter, PausesUntilDc1AndDropsWhatComesMeanwhile) {
+  for (bool dc3Is93 : {false, true}) {
+    options.Dc3Is93 = dc3Is93 ? "Y" : "N";
+    OpenForSend(TCodeMode::IsoCode());
+    const std::string pause(1, static_cast<char>(dc3Is93 ? 0x93 : 0x13));
+    line.queueIncoming("xy" + pause + "zz");
+    std::string writtenDuringPause = "-";
+    host.processMessagesCalls = 0;
+    host.onProcessMessages = [&](int call) {
+      if (call == 3) writtenDuringPause = line.written();
+      if (call == 6) line.queueIncoming("q" + kDc1);
+    };
+    EXPECT_FALSE(engine.WriteCommByte('C'));
+    EXPECT_EQ(writtenDuringPause, "");
+    EXPECT_EQ(line.written(), "\xC3");
+    EXPECT_EQ(line.pendingIncoming(), 0u);
+    EXPECT_GE(host.shortSleeps, 2);  // the pause sleeps between its looks at the port
+    host.onProcessMessages = nullptr;
+  }
+}
+
+TEST_F(ByteWriter, AfterDc1TheWaitingInputIsCheckedAgain) {
+  OpenForSend(TCodeMode::IsoCode());
+  line.queueIncoming("\x93\x11\x93");
+  host.onProcessMessages = [&](int call) {
+    if (call == 4) line.queueIncoming(kDc1);
+  };
+  EXPECT_FALSE(engine.WriteCommByte('A'));
+  EXPECT_EQ(line.written(), "A");
+  EXPECT_GE(host.processMessagesCalls, 4);
+}
+
+TEST_F(ByteWriter, CanDuringAPauseStopsOutsideItIsDropped) {
+  OpenForSend(TCodeMode::IsoCode());
+  line.queueIncoming(kCan + "A");
+  EXPECT_FALSE(engine.WriteCommByte('A'));
+  EXPECT_EQ(line.written(), "A");
+
+  line.clearWritten();
+  line.queueIncoming("\x93" "x" + kCan);
+  EXPECT_TRUE(engine.WriteCommByte('A'));
+  EXPECT_EQ(line.written(), "");
+}
+
+TEST_F(ByteWriter, TheAbortRequestEndsAPause) {
+  OpenForSend(TCodeMode::IsoCode());
+  line.queueIncoming("\x93");
+  host.onProcessMessages = [&](int call) {
+    if (call == 10) state.AbortRequested = true;
+  };
+  EXPECT_TRUE(engine.WriteCommByte('A'));
+  EXPECT_EQ(line.written(), "");
+}
+
+TEST_F(ByteWriter, WithSevenDataBitsAnNcDc3Of0x93ArrivesAs0x13AndStillPauses) {
+  OpenForSend(TCodeMode::Raw(), 2);  // ASCII: 7 bits, even parity
+  ASSERT_EQ(line.settings().dataBits, 7);
+  line.queueIncoming("\x13");
+  std::string writtenDuringPause = "-";
+  host.onProcessMessages = [&](int call) {
+    if (call == 1) writtenDuringPause = line.written();
+    if (call == 3) line.queueIncoming(kDc1);
+  };
+  EXPECT_FALSE(engine.WriteCommByte('A'));
+  EXPECT_EQ(writtenDuringPause, "");
+  EXPECT_EQ(line.written(), "A");
+}
+
+TEST_F(ByteWriter, AnNcThatKeepsTalkingCannotHoldTheWriter) {
+  OpenForSend(TCodeMode::IsoCode());
+  line.queueIncoming("xxxx");
+  line.setPollHook([](FakeLine& l) { l.queueIncoming("x"); });
+  EXPECT_FALSE(engine.WriteCommByte('A'));
+  EXPECT_EQ(line.written(), "A");
+  EXPECT_LT(line.calls().read, 20);
+}
+
+TEST_F(ByteWriter, ALongRunOfInputProcessesEventsAndSeesTheAbort) {
+  OpenForSend(TCodeMode::IsoCode());
+  line.queueIncoming(std::string(300, 'x'));
+  EXPECT_FALSE(engine.WriteCommByte('A'));
+  EXPECT_EQ(line.written(), "A");
+  EXPECT_EQ(line.pendingIncoming(), 0u);
+  EXPECT_GE(host.processMessagesCalls, 4);
+
+  line.clearWritten();
+  line.queueIncoming(std::string(300, 'x'));
+  host.onProcessMessages = [&](int) { state.AbortRequested = true; };
+  EXPECT_TRUE(engine.WriteCommByte('A'));
+  EXPECT_EQ(line.written(), "");
+}
+
+TEST_F(ByteWriter, AFailedReadEndsTheLookAtTheInput) {
+  OpenForSend(TCodeMode::IsoCode());
+  line.queueIncoming("\x93");
+  line.setReadFails(true);
+  EXPECT_FALSE(engine.WriteCommByte('A'));
+  EXPECT_EQ(line.written(), "A");
+}
+
+// ---------------------------------------------------------------- writer: modem lines
+
+TEST_F(ByteWriter, CdStopsASendThatWaitsForTheNcsSignal) {
+  struct Case {
+    bool cd;
+    int startSignal;
+    int kind;
+    const char* noLineCheck;
+    bool stops;
+  } cases[] = {
+      {false, 0, kind::Send, "N", true},      {false, 0, kind::Send, "Y", false},
+      {false, 1, kind::Send, "N", false},     {false, 0, kind::Receive, "N", false},
+      {true, 0, kind::Send, "N", false},
+  };
+  for (const Case& c : cases) {
+    options.NoLineCheck = c.noLineCheck;
+    set.SendStartSignal = c.startSignal;
+    OpenForSend(TCodeMode::IsoCode());
+    state.Kind = c.kind;
+    line.setModem({true, true, c.cd});
+    EXPECT_EQ(engine.WriteCommByte('A'), c.stops);
+    EXPECT_EQ(line.written(), c.stops ? "" : "A");
+    const Lines expected = c.stops ? Lines{"  回線ﾁｪｯｸ異常の為送信中止", "  ※回線ﾁｪｯｸを行わない:N→Y"} : Lines{};
+    EXPECT_EQ(Log(), expected);
+  }
+}
+
+TEST_F(ByteWriter, DsrOffStopsAnyTransferThatUsesDsrAndTheLampsFollowTheLines) {
+  struct Case {
+    bool dsr, cts;
+    const char* useDsr;
+    int kind;
+    bool stops;
+    LampColor lamp;
+    const char* ctsLamp;
+  } cases[] = {
+      {false, true, "Y", kind::Send, true, LampColor::Red, "-"},
+      {false, true, "Y", kind::Receive, true, LampColor::Red, "-"},
+      {false, false, "N", kind::Send, false, LampColor::Red, " ○"},
+      {true, true, "Y", kind::Send, false, LampColor::Blue, " ●"},
+      {true, false, "Y", kind::Receive, false, LampColor::Blue, " ○"},
+  };
+  for (const Case& c : cases) {
+    options.UseDsr = c.useDsr;
+    OpenForSend(TCodeMode::IsoCode());
+    state.Kind = c.kind;
+    host.ctsLamp = "-";
+    line.setModem({c.cts, c.dsr, true});
+    EXPECT_EQ(engine.WriteCommByte('A'), c.stops);
+    EXPECT_EQ(line.written(), c.stops ? "" : "A");
+    EXPECT_EQ(host.dsrLamp, c.lamp);
+    EXPECT_EQ(host.ctsLamp, c.ctsLamp);
+    const Lines expected = c.stops ? Lines{"  DSR信号OFFの為送信中止", "  ※DSR信号を併用処理を行う:Y→N"} : Lines{};
+    EXPECT_EQ(Log(), expected);
+  }
+}
+
+TEST_F(ByteWriter, NoLineCheckWhenTheModemLinesCannotBeRead) {
+  options.UseDsr = "Y";
+  OpenForSend(TCodeMode::IsoCode());
+  line.setModem({false, false, false});
+  line.setModemReadable(false);
+  host.lampUpdates = 0;
+  EXPECT_FALSE(engine.WriteCommByte('A'));
+  EXPECT_EQ(line.written(), "A");
+  EXPECT_EQ(host.lampUpdates, 0);
+}
+
+// ---------------------------------------------------------------- writer: the write itself
+
+TEST_F(ByteWriter, ARefusedWriteIsRetriedUntilTheLineTakesIt) {
+  OpenForSend(TCodeMode::IsoCode());
+  line.setWriteChunk(0);
+  host.onProcessMessages = [&](int call) {
+    if (call == 5) line.setWriteChunk(1);
+  };
+  EXPECT_FALSE(engine.WriteCommByte('C'));
+  EXPECT_EQ(line.written(), "\xC3");
+  EXPECT_GE(line.calls().write, 3);
+  EXPECT_GE(host.shortSleeps, 2);
+}
+
+TEST_F(ByteWriter, ARefusedWriteEndsWithTheAbortRequest) {
+  OpenForSend(TCodeMode::IsoCode());
+  line.setWriteChunk(0);
+  host.onProcessMessages = [&](int call) {
+    if (call == 5) state.AbortRequested = true;
+  };
+  EXPECT_TRUE(engine.WriteCommByte('C'));
+  EXPECT_EQ(line.written(), "");
+}
+
+TEST_F(ByteWriter, AFailedLineIsAStop) {
+  OpenForSend(TCodeMode::IsoCode());
+  line.failWritesAfter(0);
+  EXPECT_TRUE(engine.WriteCommByte('A'));
+  state.RawOnce = true;
+  EXPECT_TRUE(engine.WriteCommByte('1'));
+  EXPECT_FALSE(state.RawOnce);
+}
+
+TEST_F(ByteWriter, WaitsForTheOutputToDrainWithoutSpinning) {
+  OpenForSend(TCodeMode::IsoCode());
+  line.setDrainPolls(5);
+  EXPECT_FALSE(engine.WriteCommByte('A'));
+  EXPECT_EQ(host.shortSleeps, 5);
+  EXPECT_EQ(host.clockMs, 5 * TCommEngine::kPollMs);
+
+  line.setDrainPolls(-1);
+  host.onProcessMessages = [&](int call) {
+    if (call >= 20) state.AbortRequested = true;
+  };
+  EXPECT_TRUE(engine.WriteCommByte('A'));
+}
+
+TEST_F(ByteWriter, APortThatIsNotOpenIsASafeNoOp) {
+  state.Kind = kind::Send;
+  state.CodeMode = TCodeMode::IsoCode();
+  EXPECT_FALSE(engine.WriteCommByte(0x14));
+  EXPECT_EQ(line.calls().write, 0);
+  line.setOpenFails(true);
+  EXPECT_FALSE(engine.OpenCommPort(kind::Send, set, options));
+  EXPECT_FALSE(engine.WriteCommByte(0x14));
+  EXPECT_EQ(engine.ReadCommByte(), 0);
+  EXPECT_FALSE(engine.ReadModemStatus());
+  EXPECT_EQ(line.calls().write, 0);
+  EXPECT_EQ(line.calls().read, 0);
+}
+
+}  // namespace
