@@ -72,6 +72,8 @@ void TMainForm::connectHandlers() {
   connect(SendTo_set, &QAction::triggered, this, [] { Utility.CreateShortcut(2); });
   connect(ono_op, &QAction::triggered, this, &TMainForm::ono_opClick);
   connect(User_op, &QAction::triggered, this, &TMainForm::User_opClick);
+  for (QAction* a : {Menu_send, Menu_read, Menu_dnc, Menu_log_e})
+    connect(a, &QAction::triggered, this, [this, a] { Menu_sendClick(a->property("Tag").toInt()); });
   connect(Timer4, &QTimer::timeout, this, &TMainForm::Timer4Timer);
   connect(BitBtn1, &QToolButton::clicked, this, &TMainForm::BitBtn1Click);
   connect(ComboBox1, qOverload<int>(&QComboBox::activated), this, [this](int) { ComboBox1Click(); });

@@ -9,6 +9,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTimer>
@@ -21,6 +22,7 @@
 #include <functional>
 #include <optional>
 
+#include "comm/transfer_state.h"
 #include "config/comm_setting.h"
 #include "editor/completion.h"
 #include "editor/document.h"
@@ -99,6 +101,13 @@ class TMainForm : public QMainWindow {
   void EditMenuClick();
   void SelectProgramItem(int line);
 
+  // Transfer display, lock and log viewer.
+  void SetTransferStatus(int panel, const std::string& text);
+  void SetControlsForTransfer(bool enable);
+  void Menu_sendClick(int tag);
+  void returnFromLogView();
+  QProgressBar* ProgressBar = nullptr;   // the running transfer's progress bar
+
   // Program-number index.
   void Timer4Timer();
   void BitBtn1Click();
@@ -139,13 +148,7 @@ class TMainForm : public QMainWindow {
   TStartRequests Requests;
   bool InsertMode = true;
   bool IdleDone = false;
-  // The running transfer's flags that the window itself sets or reads.
-  struct {
-    bool AbortRequested = false;
-    bool AbortClicked = false;
-    bool Active = false;
-    bool ReceivedPending = false;
-  } Transfer;
+  TTransferState Transfer;
   std::string SaveDialogFileName = "無題";
   std::string SaveDialogTitle = "データ保存";
   std::string SaveDialogDefaultExt;

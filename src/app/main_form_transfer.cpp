@@ -1,0 +1,83 @@
+// The transfer's display: the lock of the window, the transfer status bar and the log viewer.
+#include <QApplication>
+
+#include "app/main_form.h"
+#include "comm/comm_log.h"
+#include "config/comm_setting.h"
+#include "editor/qt/nc_editor.h"
+#include "util/prompts.h"
+
+void TMainForm::SetTransferStatus(int panel, const std::string& text) {
+  StatusBar2->setPanel(panel, QString::fromStdString(text));
+}
+
+void TMainForm::SetControlsForTransfer(bool enable) {
+  for (int n : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 15}) SpeedButton[n]->setEnabled(enable);
+  for (QMenu* m : {FileNew, EditMenu, FindMenu, SetMenu, OpMenu, Menu_help}) m->setEnabled(enable);
+  Menu_ver->setEnabled(enable);
+  RichEdit1->setMarginSensitivity(1, enable);
+  Menu_log->setEnabled(enable || Transfer.LogView);
+  if (!enable) {
+    if (Transfer.LogView) return;
+    SpeedButton[13]->setEnabled(true);
+    StatusBar2->show();
+    StatusBar1->hide();
+    if (config::currentCommSetting().SendDnc == 1) {
+      SetTransferStatus(0, "経過時間 00:00:00");
+    } else {
+      // One bar per transfer.
+      delete ProgressBar;
+      ProgressBar = new QProgressBar(StatusBar2);
+      ProgressBar->setGeometry(1, 2, 99, StatusBar2->height() - 2);
+      ProgressBar->setTextVisible(false);
+      ProgressBar->show();
+    }
+    return;
+  }
+  SpeedButton[13]->setEnabled(false);
+  RichEdit1->setReadOnly(false);
+  RichEdit1->setCaretPos(0);
+  ScrollAndSelect(0, 0);
+  SetEditStatus(5, "");
+  RichEdit1->viewport()->update();
+  StatusBar2->hide();
+  StatusBar1->show();
+  Transfer.AbortClicked = false;
+}
+
+void TMainForm::Menu_sendClick(int tag) {
+  SpeedButton[13]->setEnabled(false);
+  ClientArea->setCurrentWidget(RichEdit2);
+  QFont f = RichEdit2->font();
+  f.setFamilies(RichEdit1->font().families());
+  f.setPointSize(RichEdit1->font().pointSize() > 0 ? RichEdit1->font().pointSize() : 10);
+  RichEdit2->setFont(f);
+  RichEdit2->clear();
+  LogViewChoice choice = ChooseCommLog(Transfer, tag);
+  switch (choice.action) {
+    case LogViewChoice::Action::ShowLog:
+      RichEdit2->setPlainText(QString::fromStdString(choice.textUtf8));
+      BitBtn1->setEnabled(false);
+      ComboBox1->setEnabled(false);
+      SetControlsForTransfer(false);
+      break;
+    case LogViewChoice::Action::MissingLog:
+      prompts().show(placedDialog(DialogType::Error, choice.message, PromptButtons::Yes));
+      returnFromLogView();
+      break;
+    case LogViewChoice::Action::ReturnToEditor:
+      returnFromLogView();
+      break;
+    case LogViewChoice::Action::Nothing:
+      break;
+  }
+}
+
+void TMainForm::returnFromLogView() {
+  Transfer.LogView = false;
+  ClientArea->setCurrentWidget(Panel3);
+  BitBtn1->setEnabled(true);
+  ComboBox1->setEnabled(true);
+  SetControlsForTransfer(true);
+  RichEdit1->setFocus();
+}
