@@ -1,0 +1,120 @@
+#include "comm/split_selection.h"
+
+#include <algorithm>
+
+#include "config/ini_file.h"
+#include "util/program_folder.h"
+
+ProgramSkipList ExcludedPrograms;
+ProgramSkipList SplitExcludedPrograms;
+bool ModifiedBeforeSplit = false;
+
+namespace {
+
+bool itemHoldsItsLine(const ProgramItem& item, const TextLines& lines) {
+  return item.line >= 1 && item.line <= lines.lineCount() && lines.line(item.line - 1) == item.header;
+}
+
+}  // namespace
+
+int countedLines(const TextLines& lines) {
+  int count = lines.lineCount();
+  if (count > 0 && lines.line(count - 1).empty()) --count;
+  return count;
+}
+
+std::vector<ProgramItem> currentProgramItems(const std::vector<ProgramItem>& items, const TextLines& lines) {
+  const bool current = std::all_of(items.begin(), items.end(),
+                                   [&](const ProgramItem& item) { return itemHoldsItsLine(item, lines); });
+  if (current) return items;
+  std::vector<ProgramItem> fresh;
+  extractProgramItems(lines, 0, fresh);
+  return fresh;
+}
+
+std::vector<ProgramEntry> splitSaveEntries(const std::vector<ProgramItem>& items, const TextLines& lines) {
+  std::vector<ProgramEntry> entries;
+  for (const ProgramItem& item : currentProgramItems(items, lines))
+    entries.push_back({item.text(), item.line, item.header});
+  return entries;
+}
+
+std::vector<ProgramEntry> selectionSendEntries(const std::vector<ProgramItem>& items,
+                                               const TextLines& lines) {
+  std::vector<ProgramEntry> entries;
+  if (!items.empty()) {
+    for (const ProgramItem& item : currentProgramItems(items, lines))
+      entries.push_back({item.header, item.line, item.header});
+    return entries;
+  }
+  const int last = countedLines(lines) - 1;
+  for (int i = 0; i < last; ++i) {
+    const std::string_view line = lines.line(i);
+    if (!line.empty() && (line[0] == 'O' || line[0] == ':' || line[0] == 'L'))
+      entries.push_back({std::string(line), i + 1, std::string(line)});
+  }
+  return entries;
+}
+
+void ProgramSkipList::add(int line, std::string header) {
+  auto at = std::upper_bound(entries_.begin(), entries_.end(), line,
+                             [](int l, const ExcludedProgram& e) { return l < e.line; });
+  entries_.insert(at, ExcludedProgram{line, std::move(header)});
+}
+
+bool ProgramSkipList::excludes(int line) const {
+  auto at = std::lower_bound(entries_.begin(), entries_.end(), line,
+                             [](const ExcludedProgram& e, int l) { return e.line < l; });
+  return at != entries_.end() && at->line == line;
+}
+
+std::size_t takeUnmarked(const std::vector<ProgramEntry>& entries, const std::vector<bool>& marks,
+                         ProgramSkipList& list) {
+  list.clear();
+  std::size_t marked = 0;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (i < marks.size() && marks[i])
+      ++marked;
+    else
+      list.add(entries[i].line, entries[i].header);
+  }
+  return marked;
+}
+
+std::string BoolToIniText(bool b) { return b ? "1" : "0"; }
+
+namespace {
+
+// The first n characters of a UTF-8 text.
+std::string firstCharacters(const std::string& s, std::size_t n) {
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if ((static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) continue;
+    if (count++ == n) return s.substr(0, i);
+  }
+  return s;
+}
+
+}  // namespace
+
+SubSettings readSubSettings(const std::string& iniPath) {
+  const config::IniFile ini(iniPath);
+  SubSettings s;
+  s.DirPath = firstCharacters(ini.readString("Sub", "DirPath", homeFolder()), 200);
+  s.AddFirstPercent = ini.readInteger("Sub", "F_Set", 0) != 0;
+  s.AddLastPercent = ini.readInteger("Sub", "B_Set", 0) != 0;
+  s.NumberFiles = ini.readInteger("Sub", "N_Set", 0) != 0;
+  return s;
+}
+
+bool writeSubSettings(const std::string& iniPath, int left, int top, const SubSettings& s,
+                      std::string* error) {
+  config::IniFile ini(iniPath);
+  ini.writeString("Sub", "Left", std::to_string(left));
+  ini.writeString("Sub", "Top", std::to_string(top));
+  ini.writeString("Sub", "DirPath", s.DirPath);
+  ini.writeString("Sub", "F_Set", BoolToIniText(s.AddFirstPercent));
+  ini.writeString("Sub", "B_Set", BoolToIniText(s.AddLastPercent));
+  ini.writeString("Sub", "N_Set", BoolToIniText(s.NumberFiles));
+  return ini.flush(error);
+}
