@@ -5,10 +5,13 @@
 #include "app/forms.h"
 #include "app/main_form.h"
 #include "util/prompts.h"
+#include "util/qt/qt_prompts.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   app.setApplicationName("TesvoV3");
+  installQtPrompts();
+  for (int i = 1; i < argc; ++i) TMainForm::StartArguments.emplace_back(argv[i]);
   try {
     TMainForm mainForm;
     createForms(&mainForm);

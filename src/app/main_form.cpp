@@ -37,7 +37,8 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
   buildPopupMenu();
   IndexCombo = new ProgramIndexCombo(ComboBox1);
   connectHandlers();
-  installQtPrompts(this);
+  // Message boxes are owned by this window when the program's own prompt service is in place.
+  if (auto* qtPrompts = dynamic_cast<QtPromptService*>(&prompts())) qtPrompts->setParentWindow(this);
   installSystemServices();
   // The application's message hook: F1 completion and the ESC/F3 abort request.
   qApp->installEventFilter(this);
@@ -65,6 +66,7 @@ void TMainForm::connectHandlers() {
   connect(FileSearch, &QAction::triggered, this, &TMainForm::FileSearchClick);
   connect(FileSearch1, &QAction::triggered, this, &TMainForm::FileSearchClick);
   connect(FileExit1, &QAction::triggered, this, &TMainForm::FileExit1Click);
+  connect(opSave, &QAction::triggered, this, &TMainForm::opSaveClick);
   for (int i = 0; i < 5; ++i)
     connect(MenuFile[i], &QAction::triggered, this, [this, i] { MenuFile0Click(i + 1); });
   for (int n = 1; n <= 12; ++n) connect(Set[n], &QAction::triggered, this, [this, n] { Set1Click(n); });

@@ -131,6 +131,13 @@ class TMainForm : public QMainWindow {
   void AddRecentFile(const std::string& file);
   void MenuFile0Click(int tag);
   void FileExit1Click();
+  void opSaveClick();
+  void connectReadForm();
+
+  // The program's command-line parameters (without the program's path), read by FormCreate.
+  static std::vector<std::string> StartArguments;
+  void runCommandLine();
+  void openFromCommandLine(const std::string& file);
 
   // Main INI file and setting sets.
   void FormClose();

@@ -5,12 +5,16 @@
 #include <filesystem>
 
 #include "app/main_form.h"
+#include "app/forms.h"
+#include "comm/qt/read_form.h"
+#include "comm/split_selection.h"
 #include "config/comm_setting.h"
 #include "config/file_types.h"
 #include "config/options.h"
 #include "config/qt/file_dialog_filter.h"
 #include "editor/nc_file.h"
 #include "editor/qt/nc_editor.h"
+#include "editor/text_lines.h"
 #include "util/atomic_file.h"
 #include "util/cp932.h"
 #include "util/prompts.h"
@@ -307,4 +311,37 @@ void TMainForm::FileExit1Click() {
   Document.TitleMode = 3;
   setTitle(MakeTitle(3, "", "N"));
   close();
+}
+
+void TMainForm::opSaveClick() {
+  if (RichEdit1->length() == 0) return;
+  if (!ReadForm) createForms(this);
+  BufferLines lines(RichEdit1->textView(), RichEdit1->lineCountAll(),
+                    [this](int i) { return static_cast<std::size_t>(RichEdit1->lineStartPos(i)); });
+  ReadForm->SetUpSplitSave(splitSaveEntries(ProgramIndex.items(), lines));
+  SavedMainBounds = currentBounds();
+  ReadForm->show();
+  setEnabled(false);
+}
+
+void TMainForm::connectReadForm() {
+  TReadForm::Host& h = ReadForm->host;
+  h.text = [this] { return RichEdit1->textUtf8(); };
+  h.documentFileName = [this] { return SaveDialogFileName; };
+  h.isModified = [this] { return RichEdit1->isModified(); };
+  h.setModified = [this](bool m) { RichEdit1->setModified(m); };
+  h.removeLeadingBlanks = [this](const std::vector<LineTrim>& trims) {
+    // From the last line up, so earlier positions stay valid.
+    for (auto it = trims.rbegin(); it != trims.rend(); ++it) {
+      long start = RichEdit1->lineStartPos(it->line);
+      RichEdit1->SendScintilla(QsciScintilla::SCI_DELETERANGE, static_cast<unsigned long>(start),
+                               static_cast<long>(it->length));
+    }
+  };
+  h.setTitle = [this](const std::string& t) { setTitle(t); };
+  h.setEditStatus = [this](int panel, const std::string& t) { SetEditStatus(panel, t); };
+  h.enableMainWindow = [this](bool on) { setEnabled(on); };
+  h.focusEditor = [this] { RichEdit1->setFocus(); };
+  h.stopIndexTimer = [this] { Timer4->stop(); };
+  h.startFinishingTimer = [this] { Timer1->start(); };
 }

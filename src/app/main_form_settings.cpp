@@ -3,7 +3,9 @@
 #include <QFont>
 
 #include "app/main_form.h"
+#include "config/command_line.h"
 #include "config/comm_setting.h"
+#include "util/cp932.h"
 #include "config/file_types.h"
 #include "config/main_ini.h"
 #include "config/options.h"
@@ -59,6 +61,70 @@ void TMainForm::FormCreate() {
   OsCode = Utility.GetOsVersion();
   Document.TitleMode = 5;
   setTitle(config::startTitle(MakeTitle(5, "", "N"), OsCode, OsName));
+  runCommandLine();
+}
+
+std::vector<std::string> TMainForm::StartArguments;
+
+// Steps L of the command line: the file becomes the document.
+void TMainForm::openFromCommandLine(const std::string& file) {
+  double size = LoadTextFile(RichEdit1, file, true);
+  SetEditStatus(0, FormatDataSize(size));
+  SaveDialogFileName = file;
+  Document.DocFileName = file;
+  Document.TitleMode = 1;
+  setTitle(MakeTitle(1, file, OptionValues.TitleFileNameOnly));
+  SetEditStatus(4, "");
+  SetEditStatus(1, "");
+  AddRecentFile(file);
+  RichEdit1->setModified(false);
+}
+
+void TMainForm::runCommandLine() {
+  config::CommandLineContext context{Document.DataFolder, config::joinedSendFilePath(), x(), y(), {}};
+  std::string error;
+  if (!config::emptyJoinedSendFile(context.JoinedSendFile, &error))
+    prompts().show(placedDialog(DialogType::Error, "ﾌｧｲﾙに書き込めません｡\n" + context.JoinedSendFile + "\n" + error,
+                                PromptButtons::Ok));
+  config::CommandLineReader reader(StartArguments, context);
+  while (auto step = reader.next()) {
+    switch (step->kind) {
+      case config::CommandLineStepKind::Message:
+        LastAnswer = prompts().show(step->prompt);
+        break;
+      case config::CommandLineStepKind::OverwriteQuestion:
+        LastAnswer = prompts().show(step->prompt);
+        reader.answer(LastAnswer);
+        break;
+      case config::CommandLineStepKind::JoinPart: {
+        RichEdit1->clearText();
+        LoadTextFile(RichEdit1, step->file, true);
+        if (!config::appendToJoinedSendFile(context.JoinedSendFile, cp932::toCp932(RichEdit1->textView()), &error))
+          prompts().show(placedDialog(DialogType::Error,
+                                      "ﾌｧｲﾙに書き込めません｡\n" + context.JoinedSendFile + "\n" + error,
+                                      PromptButtons::Ok));
+        reader.setDataFolder(Document.DataFolder);
+        break;
+      }
+      case config::CommandLineStepKind::OpenPlainPath:
+        if (RichEdit1->isModified()) AskSaveChanges(SaveDialogFileName, "ﾃﾞｰﾀ保存");
+        RichEdit1->clearText();
+        openFromCommandLine(step->file);
+        reader.setDataFolder(Document.DataFolder);
+        break;
+      case config::CommandLineStepKind::OpenDocument:
+        openFromCommandLine(step->file);
+        reader.setDataFolder(Document.DataFolder);
+        break;
+    }
+  }
+  const config::CommandLineResult& r = reader.result();
+  Requests.SendRequest = r.SendRequest;
+  Requests.ReceiveRequest = r.ReceiveRequest;
+  Transfer.TransferFile = r.TransferFile;
+  Transfer.CloseAfterTransfer = r.CloseAfterTransfer;
+  if (r.SetNo >= 1 && r.SetNo <= 12) CurrentSetNo = r.SetNo;
+  if (!r.DataFolder.empty()) Document.DataFolder = r.DataFolder;
 }
 
 void TMainForm::FormClose() {

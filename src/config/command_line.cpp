@@ -119,7 +119,7 @@ Prompt CommandLineReader::message(std::string text) const {
       .at(context_.MainLeft + 50, context_.MainTop + 50);
 }
 
-CommandLineStep CommandLineReader::emit(CommandLineStep step) {
+CommandLineStep CommandLineReader::emitStep(CommandLineStep step) {
   result_.Steps.push_back(step);
   return step;
 }
@@ -136,7 +136,7 @@ std::optional<CommandLineStep> CommandLineReader::readParameter(const std::strin
   auto has = [&](std::string_view key) { return upper.find(key) != std::string::npos; };
   auto missingSend = [&] {
     result_.SendRequest = 'N';
-    return emit({CommandLineStepKind::Message,
+    return emitStep({CommandLineStepKind::Message,
                  {},
                  message("送信ﾃﾞｰﾀ\n" + result_.TransferFile + "が見つかりません｡")});
   };
@@ -154,7 +154,7 @@ std::optional<CommandLineStep> CommandLineReader::readParameter(const std::strin
       if (!exists(result_.TransferFile)) return missingSend();
       result_.JoinedParts.push_back(result_.TransferFile);
       loaded(result_.TransferFile);
-      return emit({CommandLineStepKind::JoinPart, result_.TransferFile, {}});
+      return emitStep({CommandLineStepKind::JoinPart, result_.TransferFile, {}});
     }
   }
 
@@ -164,7 +164,7 @@ std::optional<CommandLineStep> CommandLineReader::readParameter(const std::strin
     result_.SendRequest = 'Y';
     result_.DocumentFile = result_.TransferFile;
     loaded(result_.TransferFile);
-    return emit({CommandLineStepKind::OpenDocument, result_.TransferFile, {}});
+    return emitStep({CommandLineStepKind::OpenDocument, result_.TransferFile, {}});
   }
 
   // A document to open. Once a send or receive is requested, its file stays the one that is sent
@@ -172,11 +172,11 @@ std::optional<CommandLineStep> CommandLineReader::readParameter(const std::strin
   if (isPlainPathParameter(raw) && !has("S=") && !has("R=") && !openedFromCommandLine_ && !requested()) {
     result_.TransferFile = raw;
     if (!exists(raw))
-      return emit({CommandLineStepKind::Message, {}, message("呼出ﾃﾞｰﾀ\n" + raw + "が見つかりません｡")});
+      return emitStep({CommandLineStepKind::Message, {}, message("呼出ﾃﾞｰﾀ\n" + raw + "が見つかりません｡")});
     openedFromCommandLine_ = true;
     result_.DocumentFile = raw;
     loaded(raw);
-    return emit({CommandLineStepKind::OpenPlainPath, raw, {}});
+    return emitStep({CommandLineStepKind::OpenPlainPath, raw, {}});
   }
 
   if (!requested() && has("S=")) {
@@ -185,7 +185,7 @@ std::optional<CommandLineStep> CommandLineReader::readParameter(const std::strin
     result_.SendRequest = 'Y';
     result_.DocumentFile = result_.TransferFile;
     loaded(result_.TransferFile);
-    return emit({CommandLineStepKind::OpenDocument, result_.TransferFile, {}});
+    return emitStep({CommandLineStepKind::OpenDocument, result_.TransferFile, {}});
   }
 
   if (!requested() && has("R=")) {
@@ -199,7 +199,7 @@ std::optional<CommandLineStep> CommandLineReader::readParameter(const std::strin
                                 "すでに" + result_.TransferFile + "が有ります｡\n" + "上書きしますか？",
                                 PromptButtons::YesNo)
                      .at(context_.MainLeft + 50, context_.MainTop + 50);
-    return emit({CommandLineStepKind::OverwriteQuestion, {}, std::move(ask)});
+    return emitStep({CommandLineStepKind::OverwriteQuestion, {}, std::move(ask)});
   }
 
   if (has("END") && cp932::toCp932(raw).size() <= 4) result_.CloseAfterTransfer = true;
@@ -210,7 +210,7 @@ std::optional<CommandLineStep> CommandLineReader::readParameter(const std::strin
       result_.SetNo = *n;
     } else {
       // Also a value that is no number: the message, and the rest of the line is still read.
-      return emit({CommandLineStepKind::Message, {}, message("通信設定番号\n" + value + "は存在しません｡")});
+      return emitStep({CommandLineStepKind::Message, {}, message("通信設定番号\n" + value + "は存在しません｡")});
     }
   }
   return std::nullopt;

@@ -83,7 +83,7 @@ class CommandLineReader {
 
  private:
   std::optional<CommandLineStep> readParameter(const std::string& raw);
-  CommandLineStep emit(CommandLineStep step);
+  CommandLineStep emitStep(CommandLineStep step);
   Prompt message(std::string text) const;
   std::string fileNameOf(const std::string& raw, std::string_view key) const;
   bool requested() const { return result_.SendRequest == 'Y' || result_.ReceiveRequest == 'Y'; }

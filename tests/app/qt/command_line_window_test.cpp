@@ -1,0 +1,83 @@
+// The command line as the window carries it out at creation: loads, requests, set number, messages.
+#include <QtTest>
+
+#include <fstream>
+
+#include "app/main_form.h"
+#include "config/comm_setting.h"
+#include "editor/qt/nc_editor.h"
+#include "util/prompts.h"
+
+namespace {
+class RecordingPrompts : public PromptService {
+ public:
+  std::vector<Prompt> asked;
+  int answer = IDYES;
+ protected:
+  int showInteractive(const Prompt& p) override {
+    asked.push_back(p);
+    return answer;
+  }
+};
+}  // namespace
+
+class CommandLineWindowTest : public QObject {
+  Q_OBJECT
+  QTemporaryDir home_;
+  RecordingPrompts prompts_;
+
+  std::unique_ptr<TMainForm> create(std::vector<std::string> args) {
+    prompts_.asked.clear();
+    setPromptService(&prompts_);
+    TMainForm::StartArguments = std::move(args);
+    auto form = std::make_unique<TMainForm>();   // not shown: the idle step does not run
+    TMainForm::StartArguments.clear();
+    return form;
+  }
+  std::string file(const char* name) const { return home_.filePath(name).toStdString(); }
+
+ private slots:
+  void initTestCase() {
+    qputenv("TESVOV3_HOME", home_.path().toUtf8());
+    qunsetenv("TESVOV3_PROMPTS");
+    // The data folder of the main INI file is where plain names are looked for.
+    std::ofstream(file("TesvoV3.INI"), std::ios::binary) << "[Setting]\r\nDirPath=" << home_.path().toStdString() << "\r\n";
+    std::ofstream(file("a.nc"), std::ios::binary) << "O1\r\nM30\r\n";
+  }
+
+  void sendRequestLoadsTheFileAndTakesTheSetAndEnd() {
+    auto form = create({"S=a.nc", "N=3", "END"});
+    QCOMPARE(form->Requests.SendRequest, 'Y');
+    QCOMPARE(form->Document.DocFileName, file("a.nc"));
+    QCOMPARE(QString::fromStdString(form->RichEdit1->textUtf8()), QString("O1\r\nM30\r\n"));
+    QCOMPARE(CurrentSetNo, 3);
+    QVERIFY(form->Transfer.CloseAfterTransfer);
+    QCOMPARE(form->Transfer.TransferFile, file("a.nc"));
+    QVERIFY(prompts_.asked.empty());
+    CurrentSetNo = 1;
+  }
+
+  void missingFilesAndBadSetNumbersAreReportedAndReadingGoesOn() {
+    auto form = create({"/nowhere/x.nc", "N=abc", "S=missing.nc", "N=2"});
+    QCOMPARE(prompts_.asked.size(), size_t(3));
+    QCOMPARE(QString::fromStdString(prompts_.asked[0].text), QString::fromUtf8("呼出ﾃﾞｰﾀ\n/nowhere/x.nc" "が見つかりません｡"));
+    QCOMPARE(QString::fromStdString(prompts_.asked[1].text), QString::fromUtf8("通信設定番号\nabcは存在しません｡"));
+    QVERIFY(QString::fromStdString(prompts_.asked[2].text).startsWith(QString::fromUtf8("送信ﾃﾞｰﾀ\n")));
+    QCOMPARE(form->Requests.SendRequest, 'N');
+    QCOMPARE(CurrentSetNo, 2);
+    CurrentSetNo = 1;
+  }
+
+  void receiveIntoAnExistingFileAsksFirst() {
+    prompts_.answer = IDNO;
+    auto form = create({"R=a.nc"});
+    QCOMPARE(prompts_.asked.size(), size_t(1));
+    QCOMPARE(form->Requests.ReceiveRequest, 'N');
+    prompts_.answer = IDYES;
+    auto again = create({"R=a.nc"});
+    QCOMPARE(again->Requests.ReceiveRequest, 'Y');
+  }
+};
+
+QTEST_MAIN(CommandLineWindowTest)
+#include "command_line_window_test.moc"
