@@ -1,5 +1,7 @@
 #include "comm/comm_log.h"
 
+#include "util/atomic_file.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,40 +24,11 @@ std::string CommLogPath(int kind) {
   }
 }
 
-namespace {
-
-// Writes the whole file under a temporary name beside it and renames it into place, so that a
-// reader never sees half a log and a failed write leaves the previous log intact.
-bool WriteFileAtomically(const std::string& path, const std::string& bytes) {
-  std::string tmp = path + ".tmp" + std::to_string(getpid());
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  const char* p = bytes.data();
-  size_t left = bytes.size();
-  bool ok = true;
-  while (left > 0) {
-    ssize_t n = ::write(fd, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ok = false;
-      break;
-    }
-    p += n;
-    left -= static_cast<size_t>(n);
-  }
-  if (ok && ::fsync(fd) != 0) ok = false;
-  if (::close(fd) != 0) ok = false;
-  if (ok && std::rename(tmp.c_str(), path.c_str()) != 0) ok = false;
-  if (!ok) ::unlink(tmp.c_str());
-  return ok;
-}
-
-}  // namespace
 
 bool SaveCommLog(const std::string& text, int kind) {
   std::string path = CommLogPath(kind);
   if (path.empty()) return false;
-  if (WriteFileAtomically(path, text)) return true;
+  if (writeFileAtomically(path, text)) return true;
   LastAnswer = prompts().show(Prompt::dialog(
       DialogType::Error, "通信ﾛｸﾞﾌｧｲﾙを保存できません｡\n" + path, PromptButtons::Ok));
   return false;

@@ -1,5 +1,7 @@
 #include "config/ini_file.h"
 
+#include "util/atomic_file.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -82,47 +84,10 @@ bool writeAll(int fd, const std::string& bytes) {
 
 // Replaces the file with the bytes so that readers see the old or the new file, never a part.
 bool replaceFile(const std::string& path, const std::string& bytes, std::string* error) {
-  std::string target = path;
-  struct stat st {};
-  if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-    // Keep the link and write where it points.
-    if (char* real = ::realpath(path.c_str(), nullptr)) {
-      target = real;
-      std::free(real);
-    }
-  }
-  bool existed = ::stat(target.c_str(), &st) == 0;
-
-  static std::atomic<unsigned> counter{0};
-  std::string tmp = target + ".tmp." + std::to_string(::getpid()) + "." + std::to_string(counter++);
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    if (error) *error = systemError("cannot write", target);
-    return false;
-  }
-  if (existed) ::fchmod(fd, st.st_mode & 07777);
-  bool ok = writeAll(fd, bytes) && ::fsync(fd) == 0;
-  if (!ok && error) *error = systemError("cannot write", target);
-  if (::close(fd) != 0 && ok) {
-    ok = false;
-    if (error) *error = systemError("cannot write", target);
-  }
-  if (ok && ::rename(tmp.c_str(), target.c_str()) != 0) {
-    ok = false;
-    if (error) *error = systemError("cannot replace", target);
-  }
-  if (!ok) {
-    ::unlink(tmp.c_str());
-    return false;
-  }
-  std::string dir = ".";
-  if (size_t slash = target.rfind('/'); slash != std::string::npos) dir = slash == 0 ? "/" : target.substr(0, slash);
-  int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd >= 0) {
-    ::fsync(dfd);
-    ::close(dfd);
-  }
-  return true;
+  std::string reason;
+  if (writeFileAtomically(path, bytes, &reason)) return true;
+  if (error) *error = "cannot write " + path + ": " + reason;
+  return false;
 }
 
 // An exclusive flock on "<file>.lock", held for the object's life.

@@ -1,5 +1,7 @@
 #include "util/desktop_link.h"
 
+#include "util/atomic_file.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -55,26 +57,6 @@ std::string escapeValue(const std::string& s) {
     }
   }
   return out;
-}
-
-bool writeFileAtomically(const std::string& path, const std::string& text, mode_t mode) {
-  std::string dir = fs::path(path).parent_path().string();
-  std::string tmpl = dir + "/." + fs::path(path).filename().string() + ".XXXXXX";
-  int fd = mkostemp(tmpl.data(), O_CLOEXEC);
-  if (fd < 0) return false;
-  bool ok = true;
-  size_t done = 0;
-  while (ok && done < text.size()) {
-    ssize_t n = write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) ok = false;
-    else done += static_cast<size_t>(n);
-  }
-  ok = ok && fchmod(fd, mode) == 0 && fsync(fd) == 0;
-  ok = close(fd) == 0 && ok;
-  ok = ok && rename(tmpl.c_str(), path.c_str()) == 0;
-  if (!ok) unlink(tmpl.c_str());
-  return ok;
 }
 
 }  // namespace
@@ -172,7 +154,7 @@ std::string create(int where, const std::string& linkName, const std::string& pr
   std::string path = folder + "/" + linkName + ".desktop";
   // A launcher on the desktop must be executable to be trusted; menu entries need not be.
   mode_t mode = where == 1 ? 0755 : 0644;
-  if (!writeFileAtomically(path, entryText(linkName, program, iconFor(program)), mode)) return {};
+  if (!writeFileAtomically(path, entryText(linkName, program, iconFor(program)), nullptr, static_cast<int>(mode))) return {};
   return path;
 }
 
