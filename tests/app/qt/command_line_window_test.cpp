@@ -6,20 +6,9 @@
 #include "app/main_form.h"
 #include "config/comm_setting.h"
 #include "editor/qt/nc_editor.h"
+#include "support/recording_prompts.h"
 #include "util/prompts.h"
 
-namespace {
-class RecordingPrompts : public PromptService {
- public:
-  std::vector<Prompt> asked;
-  int answer = IDYES;
- protected:
-  int showInteractive(const Prompt& p) override {
-    asked.push_back(p);
-    return answer;
-  }
-};
-}  // namespace
 
 class CommandLineWindowTest : public QObject {
   Q_OBJECT

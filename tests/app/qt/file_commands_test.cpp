@@ -9,19 +9,10 @@
 #include "config/comm_setting.h"
 #include "config/options.h"
 #include "editor/qt/nc_editor.h"
+#include "support/recording_prompts.h"
 #include "util/prompts.h"
 
 namespace {
-class RecordingPrompts : public PromptService {
- public:
-  std::vector<Prompt> asked;
-  int answer = IDNO;
- protected:
-  int showInteractive(const Prompt& p) override {
-    asked.push_back(p);
-    return answer;
-  }
-};
 
 std::string readBytes(const QString& path) {
   std::ifstream in(path.toStdString(), std::ios::binary);

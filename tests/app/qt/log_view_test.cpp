@@ -5,19 +5,9 @@
 #include <fstream>
 
 #include "app/main_form.h"
+#include "support/recording_prompts.h"
 #include "util/prompts.h"
 
-namespace {
-class RecordingPrompts : public PromptService {
- public:
-  std::vector<Prompt> asked;
- protected:
-  int showInteractive(const Prompt& p) override {
-    asked.push_back(p);
-    return IDYES;
-  }
-};
-}  // namespace
 
 class LogViewTest : public QObject {
   Q_OBJECT

@@ -10,19 +10,10 @@
 #include "app/main_form.h"
 #include "config/options.h"
 #include "editor/qt/nc_editor.h"
+#include "support/recording_prompts.h"
 #include "util/prompts.h"
 
 namespace {
-class RecordingPrompts : public PromptService {
- public:
-  std::vector<Prompt> asked;
-  int answer = IDYES;
- protected:
-  int showInteractive(const Prompt& p) override {
-    asked.push_back(p);
-    return answer;
-  }
-};
 
 void writeFile(const QString& path, const std::string& bytes) {
   std::ofstream(path.toStdString(), std::ios::binary) << bytes;
