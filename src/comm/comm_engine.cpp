@@ -41,6 +41,7 @@ bool TCommEngine::OpenCommPort(int kind) {
 
 bool TCommEngine::OpenCommPort(int kind, const TCommSetting& set, const TOptionValues& options) {
   state_.SendPrepared = false;
+  LineWriteFailed = false;
   TransferParams.Take(set, kind);
   Codec = CodecOptions::From(options, set);
   try {
@@ -373,7 +374,10 @@ bool TCommEngine::PutByte(uint8_t b) {
   for (;;) {
     long n = line_.write(&b, 1);
     if (n == 1) return true;
-    if (n < 0) return false;
+    if (n < 0) {
+      LineWriteFailed = true;
+      return false;
+    }
     host_.processMessages();
     if (state_.AbortRequested) return false;
     host_.sleepMs(kPollMs);

@@ -86,6 +86,9 @@ class TCommEngine {
   CodecOptions Codec;
   int InQueueSize = 0;
   int OutQueueSize = 0;
+  // The line refused a byte for good (its write failed) since the port was last set up, so the
+  // stop that WriteCommByte reported was a line failure, not the NC's or the operator's.
+  bool LineWriteFailed = false;
 
   // How long a wait sleeps between two looks at the port, in milliseconds.
   static constexpr int kPollMs = 1;

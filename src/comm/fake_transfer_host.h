@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "comm/transfer_host.h"
@@ -30,6 +31,36 @@ class FakeTransferHost : public TransferHost {
 
   int editorLineCount() override { return static_cast<int>(lines.size()); }
   std::string editorLine(int index) override { return lines.at(static_cast<size_t>(index)); }
+  std::string documentPath() override { return docPath; }
+  int breakpointLine() override { return breakpoint; }
+  bool isDocumentModified() override { return modified; }
+
+  void selectEditorLine(int index) override {
+    selectedLine = index;
+    ++selectCount;
+  }
+  void focusEditor() override { ++focusCount; }
+  void setEditorReadOnly(bool ro) override { readOnly = ro; }
+  void setEditorContextMenu(bool enabled) override { contextMenu = enabled; }
+  void setTitleMode(int mode) override { titleMode = mode; }
+  void setEditStatus(int panel, const std::string& text) override;
+
+  int programItemCount() override { return itemCount + static_cast<int>(sentItems.size()); }
+  void addSentProgramItem(int line, const std::string& header) override { sentItems.emplace_back(line, header); }
+
+  void showTransferView(bool transfer) override { transferView = transfer; }
+  void enableStepButton(bool enabled) override { stepButton = enabled; }
+  bool takeStepRequest() override;
+  void startEstimateTimer() override {
+    estimateTimer = true;
+    ++estimateTimerStarts;
+  }
+  void stopEstimateTimer() override { estimateTimer = false; }
+  void startFinishingTimer() override { ++finishingTimerStarts; }
+  void suspendScreenSaver() override;
+  void restoreScreenSaver() override;
+  void closeProgram() override { ++closeProgramCalls; }
+  void powerOff() override { ++powerOffCalls; }
 
   // Sleeps of at least this many milliseconds are listed in `pauses` (the engine's short polls are
   // only counted).
@@ -45,6 +76,9 @@ class FakeTransferHost : public TransferHost {
   int shortSleeps = 0;
   std::vector<int> pauses;
   std::array<std::string, 7> panels;
+  // Every text given to a transfer panel, in order (off for long runs).
+  bool recordPanelLog = true;
+  std::vector<std::pair<int, std::string>> panelLog;
   std::optional<LampColor> dsrLamp;
   int lampUpdates = 0;
   std::string ctsLamp;
@@ -55,4 +89,31 @@ class FakeTransferHost : public TransferHost {
   std::deque<std::optional<std::string>> autoSelectAnswers;
   int autoSelectAsked = 0;
   std::vector<std::string> lines;
+
+  std::string docPath = "無題";
+  int breakpoint = -1;
+  bool modified = false;
+  int selectedLine = -1;
+  long selectCount = 0;
+  int focusCount = 0;
+  bool readOnly = false;
+  bool contextMenu = true;
+  int titleMode = 0;
+  std::array<std::string, 7> editPanels;
+  int itemCount = 0;  // items of the index before the send
+  std::vector<std::pair<int, std::string>> sentItems;
+  std::optional<bool> transferView;
+  bool stepButton = false;
+  // Step requests waiting to be taken; takeStepRequest() counts its calls in stepPolls.
+  int pendingSteps = 0;
+  long stepPolls = 0;
+  bool estimateTimer = false;
+  int estimateTimerStarts = 0;
+  int finishingTimerStarts = 0;
+  // The user's screen-saver setting, and what the transfer holds of it.
+  bool screenSaverActive = true;
+  bool screenSaverHeld = false;
+  bool screenSaverSaved = false;
+  int closeProgramCalls = 0;
+  int powerOffCalls = 0;
 };

@@ -15,3 +15,10 @@ LocalDateTime SystemLocalNow() {
   d.second = tm.tm_sec;
   return d;
 }
+
+int64_t TransferHost::editorTextBytes() {
+  const int n = editorLineCount();
+  int64_t total = 0;
+  for (int i = 0; i < n; ++i) total += static_cast<int64_t>(editorLine(i).size());
+  return n > 0 ? total + 2 * static_cast<int64_t>(n - 1) : 0;
+}

@@ -64,4 +64,59 @@ class TransferHost {
   virtual int editorLineCount() = 0;
   // Line `index` (0-based) as code page 932 bytes, without its line break.
   virtual std::string editorLine(int index) = 0;
+  // The length of the editor's text in code page 932 bytes, each line break counted as two. The
+  // default adds up the lines; a window that knows it faster may say so.
+  virtual int64_t editorTextBytes();
+  // The document's path: the save dialog's file name (UTF-8; "無題" for a new document).
+  virtual std::string documentPath() = 0;
+  // The breakpoint line of the gutter, 1-based; -1 when there is none.
+  virtual int breakpointLine() = 0;
+  // Whether the document holds unsaved edits.
+  virtual bool isDocumentModified() = 0;
+
+  // --- the editor during a send
+  // Puts the caret at the start of line `index` (0-based), selects the line without its line
+  // break and scrolls it into view.
+  virtual void selectEditorLine(int index) = 0;
+  virtual void focusEditor() = 0;
+  virtual void setEditorReadOnly(bool readOnly) = 0;
+  // The editor's context menu on right clicks (off while a transfer runs).
+  virtual void setEditorContextMenu(bool enabled) = 0;
+  // The window title for a title mode (TDocumentState::TitleMode := mode, title made from the
+  // document's path and the title option).
+  virtual void setTitleMode(int mode) = 0;
+  // Panel 0..6 of the edit status bar (UTF-8).
+  virtual void setEditStatus(int panel, const std::string& text) = 0;
+
+  // --- program-number index
+  // The number of items of the index.
+  virtual int programItemCount() = 0;
+  // Adds the item of a header that a send has just sent, "00012:" + header (header UTF-8).
+  virtual void addSentProgramItem(int line, const std::string& header) = 0;
+
+  // --- the transfer view and its timers
+  // true: the index row (label, list, extraction button) gives way to the transfer label and the
+  // DSR and CTS lamps; false: the index row comes back.
+  virtual void showTransferView(bool transfer) = 0;
+  virtual void enableStepButton(bool enabled) = 0;
+  // True once when the operator has asked for the next line of a step send (the step button or
+  // the Space key) since the last call; the request is used up.
+  virtual bool takeStepRequest() = 0;
+  // The remaining-time estimate (Timer2: every 10,000 ms one estimate, TSendTime::Start).
+  virtual void startEstimateTimer() = 0;
+  virtual void stopEstimateTimer() = 0;
+  // Starts the one-shot finishing timer (Timer1, 2,000 ms).
+  virtual void startFinishingTimer() = 0;
+  // Keeps the screen saver from starting while a transfer runs (a second call while it is held
+  // does nothing); restoreScreenSaver gives back the user's own setting as it was before, and does
+  // nothing when nothing is held. It never switches a screen saver on that the user had off.
+  virtual void suspendScreenSaver() = 0;
+  virtual void restoreScreenSaver() = 0;
+
+  // --- the program
+  // Closes the main window as the user would, once the transfer has ended normally (the refusal
+  // of a close during a transfer does not apply).
+  virtual void closeProgram() = 0;
+  // Asks the system to power off.
+  virtual void powerOff() = 0;
 };

@@ -1,0 +1,25 @@
+#pragma once
+// The character filters that every data line of a send (and of a DNC send) passes before its
+// characters go to the byte writer: the never-sent text, comments, "%", TAB, sequence numbers and
+// the decimal point of F words.
+#include <string>
+#include <string_view>
+
+#include "config/comm_setting.h"
+#include "config/options.h"
+
+struct SendFilterSettings {
+  std::string SkipText;          // code page 932; every occurrence is sent as blanks
+  bool CutAfterComment = false;  // text after "'" or ";" outside a comment is not sent
+  bool NoSeqNumber = false;      // the N word at the start of a line is not sent
+  bool NoFDecimal = false;       // the point that ends an F word is not sent
+
+  static SendFilterSettings From(const TCommSetting& set, const TOptionValues& options);
+};
+
+// Filters the first line.size() - tailCut bytes of one editor line (code page 932) and appends the
+// bytes to send to out. inComment is the transfer's comment state: the caller clears it at the
+// start of the line and it holds the state after the last character examined. Returns false when
+// the line is a lone "%", which is skipped whole: no bytes, no line end, no step wait.
+bool FilterSendLine(std::string_view line, size_t tailCut, const SendFilterSettings& settings,
+                    std::string& out, bool& inComment);

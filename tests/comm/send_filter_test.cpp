@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "comm/send_filter.h"
+#include "util/cp932.h"
+
+namespace {
+
+struct Case {
+  const char* name;
+  std::string line;
+  std::string out;  // bytes sent
+  bool whole = true;  // false: the line is skipped with its line end
+  bool cutAfterComment = true;
+  bool noSeq = false;
+  bool noF = false;
+  std::string skip;
+};
+
+class SendFilter : public ::testing::TestWithParam<Case> {};
+
+TEST_P(SendFilter, SendsWhatTheRulesLeave) {
+  const Case& c = GetParam();
+  SendFilterSettings s;
+  s.CutAfterComment = c.cutAfterComment;
+  s.NoSeqNumber = c.noSeq;
+  s.NoFDecimal = c.noF;
+  s.SkipText = c.skip;
+  std::string out;
+  bool inComment = false;
+  EXPECT_EQ(FilterSendLine(c.line, 0, s, out, inComment), c.whole);
+  EXPECT_EQ(out, c.out);
+}
+
+const Case kCases[] = {
+    {"plain", "G00X0Y0", "G00X0Y0"},
+    {"empty", "", ""},
+    // comments and the text after ";" or "'"
+    {"semicolonInsideComment", "G00X0(AB;1)", "G00X0(AB;1)"},
+    {"semicolonCutsTheRest", "G00X0;AB", "G00X0"},
+    {"quoteCutsTheRest", "G01'X(1)", "G01"},
+    {"semicolonKeptWithOption", "G00X0;AB", "G00X0;AB", true, false},
+    {"closingParenIsOutside", "(A)'B", "(A)"},
+    // "%"
+    {"percentAloneSkipsTheLine", "%", "", false},
+    {"percentInLineDropped", "%G00", "G00"},
+    {"percentInCommentSent", "(5%)", "(5%)"},
+    // TAB
+    {"tabDropped", "G00\tX0", "G00X0"},
+    {"tabInCommentDropped", "(A\tB)", "(AB)"},
+    // sequence numbers
+    {"seqNumberDropped", "N10G00X0", "G00X0", true, true, true},
+    {"seqNumberOnlyAtStart", "G00N10", "G00N10", true, true, true},
+    {"seqNumberKeptWithoutOption", "N10G00", "N10G00"},
+    {"seqNumberDigitsOnlyRightAfterN", "N10G1N2", "G1N2", true, true, true},
+    // the never-sent text
+    {"skipTextBecomesBlanks", "XABY", "X  Y", true, true, false, false, "AB"},
+    {"skipTextEveryOccurrence", "ABXAB", "  X  ", true, true, false, false, "AB"},
+    // F-word decimal point
+    {"fPointAtEndDropped", "G01X1.F100.", "G01X1.F100", true, true, false, true},
+    {"fFractionKept", "G01F1.5X2", "G01F1.5X2", true, true, false, true},
+    {"fWordEndsAtNextWord", "G01F100X10.", "G01F100X10.", true, true, false, true},
+    {"fWordBeforeComment", "F100(FEED)", "F100(FEED)", true, true, false, true},
+    {"fBlankAfterDigitsDropped", "F100 X1.", "F100X1.", true, true, false, true},
+    {"fPointBeforeBlankDropped", "F100. X1", "F100 X1", true, true, false, true},
+    {"fPointBeforeCommentDropped", "F100.(A)", "F100(A)", true, true, false, true},
+    {"fFractionThenPointDropped", "F1.5.", "F1.5", true, true, false, true},
+    {"fTwoWords", "F100.F200.", "F100F200", true, true, false, true},
+    {"fInsideCommentIgnored", "(F1.)X1.", "(F1.)X1.", true, true, false, true},
+    {"fPointKeptWithoutOption", "F100.", "F100."},
+    // a double-byte character goes out whole, its second byte ("F", 0x46) is no F word
+    {"doubleByteTrailIsNoFWord", std::string("\x83\x46.", 3) + "X", std::string("\x83\x46.", 3) + "X", true, true,
+     false, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rules, SendFilter, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<Case>& i) { return std::string(i.param.name); });
+
+TEST(SendFilterState, CommentStateRunsToTheLineEndAndTailIsLeftOut) {
+  SendFilterSettings s;
+  s.CutAfterComment = true;
+  std::string out;
+  bool inComment = false;
+  EXPECT_TRUE(FilterSendLine("G0(AB\n", 1, s, out, inComment));
+  EXPECT_EQ(out, "G0(AB");
+  EXPECT_TRUE(inComment);
+  // A line without "(" is never inside a comment.
+  out.clear();
+  EXPECT_TRUE(FilterSendLine("X1;Y", 0, s, out, inComment));
+  EXPECT_EQ(out, "X1");
+  EXPECT_FALSE(inComment);
+}
+
+TEST(SendFilterState, FromSettings) {
+  TCommSetting set;
+  TOptionValues o;
+  set.SendSkipText = "ＡＢ";
+  set.SendNoFDecimal = "Y";
+  set.SendNoSeqNumber = "N";
+  o.SendAfterComment = "Y";
+  SendFilterSettings s = SendFilterSettings::From(set, o);
+  EXPECT_EQ(s.SkipText, cp932::toCp932("ＡＢ"));
+  EXPECT_TRUE(s.NoFDecimal);
+  EXPECT_FALSE(s.NoSeqNumber);
+  EXPECT_FALSE(s.CutAfterComment);
+  o.SendAfterComment = "N";
+  EXPECT_TRUE(SendFilterSettings::From(set, o).CutAfterComment);
+}
+
+}  // namespace

@@ -1,0 +1,141 @@
+#pragma once
+// Shared pieces of the send tests: a send wired to a fake line and a fake host, a prompt service
+// that answers by a rule, and the tape codes of expected bytes.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "comm/byte_codec.h"
+#include "comm/comm_engine.h"
+#include "comm/fake_line.h"
+#include "comm/fake_transfer_host.h"
+#include "comm/send_procedure.h"
+#include "comm/send_progress.h"
+#include "engine_test_support.h"
+#include "util/cp932.h"
+#include "util/prompts.h"
+
+// Answers every prompt with `answer`, or by `rule` when one is set, and keeps what was shown.
+class AnsweringPrompts : public PromptService {
+ public:
+  AnsweringPrompts() { setPromptService(this); }
+  ~AnsweringPrompts() override { setPromptService(nullptr); }
+  std::vector<Prompt> shown;
+  int answer = IDYES;
+  std::function<int(const Prompt&)> rule;
+
+ protected:
+  int showInteractive(const Prompt& p) override {
+    shown.push_back(p);
+    return rule ? rule(p) : answer;
+  }
+};
+
+inline std::string IsoBytes(std::string_view s) {
+  std::string out;
+  for (char c : s) out += static_cast<char>(codec::IsoEncode(static_cast<uint8_t>(c)));
+  return out;
+}
+
+inline std::string EiaBytes(std::string_view s) {
+  std::string out;
+  for (char c : s) {
+    uint8_t b = 0;
+    if (codec::EiaEncode(static_cast<uint8_t>(c), 0x93, b)) out += static_cast<char>(b);
+  }
+  return out;
+}
+
+// A folder of its own for the log files, removed afterwards.
+class TempHome {
+ public:
+  TempHome() {
+    char tmpl[] = "/tmp/tesvo_send_XXXXXX";
+    const char* d = mkdtemp(tmpl);
+    dir = d ? d : "/tmp";
+    setenv("TESVOV3_HOME", dir.c_str(), 1);
+  }
+  ~TempHome() {
+    unsetenv("TESVOV3_HOME");
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+  std::string dir;
+};
+
+class SendTest : public ::testing::Test {
+ protected:
+  SendTest() : engine(line, host, state), send(engine) {
+    unsetenv("TESVOV3_PROMPTS");
+    line.setClock([this] { return host.clockMs; });
+    set.SendPort = "COM3";
+    set.SendCode = 2;         // ASCII: the bytes go out as they are
+    set.SendStartSignal = 1;  // the operator confirms the start
+    set.SendStartChar = 0;
+    set.SendEndChar = 5;      // no end code
+    set.SendLineEnd = 0;
+    options.NoStartLineEnd = "Y";
+    options.Dc3Is93 = "N";
+    send.UseSettings(&options, &set, setNo);
+    SendProgress.TotalBytes = 0;
+    SendProgress.SentBytes = 0;
+    SendProgress.LastSample = 0;
+    SendProgress.RemainingSeconds = 0;
+  }
+
+  void UseSetNo(int n) {
+    setNo = n;
+    send.UseSettings(&options, &set, setNo);
+  }
+
+  // The editor's lines of a text with CR LF line ends (code page 932 bytes).
+  void SetText(std::string_view text) {
+    host.lines.clear();
+    size_t pos = 0;
+    for (;;) {
+      size_t nl = text.find("\r\n", pos);
+      if (nl == std::string_view::npos) {
+        host.lines.emplace_back(text.substr(pos));
+        break;
+      }
+      host.lines.emplace_back(text.substr(pos, nl - pos));
+      pos = nl + 2;
+    }
+  }
+
+  // A whole send, as the send button starts it.
+  void Send(const ProgramSkipList* excluded = nullptr) {
+    state.BeginLog(host.now(), "  送信\n");
+    send.SendData(excluded);
+  }
+
+  std::vector<std::string> Log() const { return LogTexts(state.LogText, host.wallClock); }
+  // The log lines from the first one equal to `from` on.
+  std::vector<std::string> LogFrom(const std::string& from) const {
+    std::vector<std::string> all = Log();
+    for (size_t i = 0; i < all.size(); ++i)
+      if (all[i] == from) return std::vector<std::string>(all.begin() + static_cast<long>(i), all.end());
+    return {"<missing> " + from};
+  }
+  std::string LastLog() const {
+    std::vector<std::string> all = Log();
+    return all.empty() ? std::string() : all.back();
+  }
+
+  TempHome home;
+  AnsweringPrompts prompts_;
+  FakeLine line;
+  FakeTransferHost host;
+  TTransferState state;
+  TCommEngine engine;
+  TCommSetting set;
+  TOptionValues options;
+  int setNo = 1;
+  TSendProcedure send;
+};
