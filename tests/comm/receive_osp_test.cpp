@@ -1,0 +1,133 @@
+// OSP sets: the name line from the NC, the final file in the chosen folder, and names that could
+// reach outside it.
+#include "receive_test_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class OspReceive : public ReceiveTest {
+ protected:
+  OspReceive() {
+    folder = dir + "/osp";
+    fs::create_directories(folder);
+    state.TransferFile = OspTargetFile(folder);
+    tempFile = state.TransferFile;
+  }
+  ReceiveResult ReceiveOsp(std::string_view text) { return Receive(NcCode::Iso, text, 11); }
+
+  std::string folder;
+  std::string tempFile;
+};
+
+TEST_F(OspReceive, NameLineNamesTheFile) {
+  options.TitleFileNameOnly = "Y";
+  ReceiveResult r = ReceiveOsp("$O1234.MIN%\nO1234\nG1\n%\n");
+  EXPECT_EQ(r.Ending, ReceiveEnding::Normal);
+  EXPECT_EQ(state.OspFileName, "O1234.MIN");
+  EXPECT_EQ(state.TransferFile, folder + "/O1234.MIN");
+  EXPECT_EQ(Target(), "O1234\r\nG1\r\n");
+  EXPECT_FALSE(fs::exists(tempFile));
+  EXPECT_TRUE(Logged("  NC機よりﾌｧｲﾙ名受信 ﾌｧｲﾙ名はO1234.MIN"));
+  EXPECT_EQ(view.titleMode, 6);
+  EXPECT_EQ(view.titleFile, "O1234.MIN");
+  EXPECT_EQ(view.titleOption, "Y");
+  EXPECT_TRUE(state.ReceivedPending);
+}
+
+TEST_F(OspReceive, NameShownInTheLabel) {
+  ReceiveOsp("$PART7.MIN%\nG1\n%\n");
+  EXPECT_EQ(host.label2, "NC機よりﾌｧｲﾙ名受信 ﾌｧｲﾙ名 => PART7.MIN");
+}
+
+TEST_F(OspReceive, NameWithoutADotGetsMin) {
+  ReceiveOsp("$O1234%\nG1\n%\n");
+  EXPECT_EQ(state.TransferFile, folder + "/O1234.MIN");
+  EXPECT_EQ(Target(), "G1\r\n");
+}
+
+TEST_F(OspReceive, ExistingFileIsReplaced) {
+  std::ofstream(folder + "/O9.MIN") << "old";
+  ReceiveOsp("$O9.MIN%\nG2\n%\n");
+  EXPECT_EQ(ReadWholeFile(folder + "/O9.MIN"), "G2\r\n");
+}
+
+TEST_F(OspReceive, LaterNameLineIsNotStored) {
+  ReceiveOsp("$O1.MIN%\nG1\n$O2.MIN\nG2\n%\n");
+  EXPECT_EQ(state.TransferFile, folder + "/O1.MIN");
+  EXPECT_EQ(Target(), "G1\r\nG2\r\n");
+}
+
+// Without a name line the data stays in the temporary file, which the finishing timer loads.
+TEST_F(OspReceive, NoNameLineKeepsTheTemporaryFile) {
+  ReceiveResult r = ReceiveOsp("%\nO1\n%\n");
+  EXPECT_EQ(r.Ending, ReceiveEnding::Normal);
+  EXPECT_EQ(state.TransferFile, tempFile);
+  EXPECT_EQ(Target(), "%\r\nO1\r\n");
+  EXPECT_TRUE(state.ReceivedPending);
+}
+
+struct RefusedName {
+  const char* sent;     // what follows "$" in the name line
+  const char* logLine;  // the log line that tells why the temporary file stays
+};
+
+void PrintTo(const RefusedName& c, std::ostream* os) { *os << '"' << c.sent << '"'; }
+
+class OspRefusedName : public OspReceive, public ::testing::WithParamInterface<RefusedName> {};
+
+TEST_P(OspRefusedName, DataStaysInTheTemporaryFile) {
+  const RefusedName& c = GetParam();
+  ReceiveResult r = ReceiveOsp("$" + std::string(c.sent) + "%\nG1\n%\n");
+  EXPECT_EQ(r.Ending, ReceiveEnding::Normal);
+  EXPECT_EQ(state.TransferFile, tempFile);
+  EXPECT_EQ(Target(), "G1\r\n");
+  EXPECT_TRUE(Logged(c.logLine)) << ::testing::PrintToString(Log());
+  EXPECT_TRUE(state.ReceivedPending);
+  // Nothing was made beside or above the folder.
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);  // osp, home
+}
+
+const RefusedName kRefusedNames[] = {
+    {"../X", "  NC機からのﾌｧｲﾙ名../Xは使用できない為osp_data.tmpに保存"},
+    {"../../ETC/X.MIN", "  NC機からのﾌｧｲﾙ名../../ETC/X.MINは使用できない為osp_data.tmpに保存"},
+    {"/TMP/X.MIN", "  NC機からのﾌｧｲﾙ名/TMP/X.MINは使用できない為osp_data.tmpに保存"},
+    {"\\X", "  NC機からのﾌｧｲﾙ名\\X.MINは使用できない為osp_data.tmpに保存"},
+    {"A:B", "  NC機からのﾌｧｲﾙ名A:B.MINは使用できない為osp_data.tmpに保存"},
+    {"..", "  NC機からのﾌｧｲﾙ名..は使用できない為osp_data.tmpに保存"},
+    {".", "  NC機からのﾌｧｲﾙ名.は使用できない為osp_data.tmpに保存"},
+    {"OSP_DATA.TMP", "  NC機からのﾌｧｲﾙ名OSP_DATA.TMPは使用できない為osp_data.tmpに保存"},
+    {"", "  NC機からのﾌｧｲﾙ名が空の為osp_data.tmpに保存"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Names, OspRefusedName, ::testing::ValuesIn(kRefusedNames));
+
+// A name that cannot be taken (a folder of that name is in the way) keeps the temporary file too.
+TEST_F(OspReceive, RenameThatFailsKeepsTheTemporaryFile) {
+  fs::create_directories(folder + "/O5.MIN");
+  ReceiveResult r = ReceiveOsp("$O5.MIN%\nG1\n%\n");
+  EXPECT_EQ(r.Ending, ReceiveEnding::Normal);
+  EXPECT_EQ(state.TransferFile, tempFile);
+  EXPECT_EQ(Target(), "G1\r\n");
+  EXPECT_TRUE(Logged("  ﾌｧｲﾙ名O5.MINで保存できない為osp_data.tmpに保存"));
+  ASSERT_EQ(prompts_.shown.size(), 1u);
+  EXPECT_EQ(prompts_.shown[0].text.rfind("受信ﾌｧｲﾙを保存できません｡\n" + folder + "/O5.MIN", 0), 0u);
+}
+
+TEST(OspNames, AllowedAndSaveName) {
+  struct Case {
+    const char* name;
+    bool allowed;
+  } cases[] = {
+      {"O1234.MIN", true}, {"A..B.MIN", true}, {".MIN", true},     {"", false},
+      {".", false},        {"..", false},      {"A/B", false},     {"A\\B", false},
+      {"C:X", false},      {"osp_data.tmp", false}, {"OSP_DATA.TMP", false}, {"osp_data.tmp2", true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(OspFileNameAllowed(c.name), c.allowed) << c.name;
+  EXPECT_EQ(OspSaveName("O1234"), "O1234.MIN");
+  EXPECT_EQ(OspSaveName("O1 2.NC"), "O12.NC");
+  EXPECT_EQ(OspSaveName(""), ".MIN");
+}
+
+}  // namespace
