@@ -21,10 +21,7 @@ namespace {
 // Holds nothing: counts what the editor would show and the most it would hold at once.
 class CountingView : public ReceiveView {
  public:
-  void focusEditor() override {}
-  void setScreenSaverActive(bool) override {}
-  void showReceiveHeader() override {}
-  void setEditorContextMenu(bool) override {}
+  void stopProgramScan() override {}
   void appendReceivedLine(const std::string& line) override {
     ++held;
     heldBytes += line.size() + 2;
@@ -33,11 +30,7 @@ class CountingView : public ReceiveView {
   }
   void clearReceivedLines() override { held = heldBytes = 0; }
   void showTitle(int, const std::string&, const std::string&) override {}
-  void setEditStatus(int, const std::string&) override {}
-  void startFinishingTimer() override {}
   void newDocument() override {}
-  void closeMainWindow() override {}
-  bool powerOff() override { return false; }
 
   size_t held = 0, heldBytes = 0, peakLines = 0, peakBytes = 0;
 };
@@ -86,6 +79,7 @@ void BM_ReceiveProgram(benchmark::State& st) {
     TReceiveProcedure procedure(engine, view);
     line.setClock([&host] { return host.clockMs; });
     line.setRecordWrites(false);
+    host.recordPanelLog = false;
     line.queueIncomingAt(1, wire);
     state.TransferFile = dir + "/received.nc";
     ReceiveResult r = procedure.ReceiveData(set, 1, options);

@@ -14,6 +14,7 @@
 #include "comm/receive_setup.h"
 #include "util/cp932.h"
 #include "util/prompts.h"
+#include "util/utility.h"
 
 namespace {
 
@@ -236,9 +237,11 @@ class TReceiveProcedure::Run {
 ReceiveResult TReceiveProcedure::Run::Execute() {
   std::string reason;
   if (!CreateEmptyReceiveFile(state_.TransferFile, &reason)) return FileFailed(state_.TransferFile, reason);
-  view_.focusEditor();
-  view_.setScreenSaverActive(false);
-  view_.showReceiveHeader();
+  host_.focusEditor();
+  host_.suspendScreenSaver();
+  host_.showTransferView(true);
+  host_.setTransferLabel("");
+  view_.stopProgramScan();
 
   state_.AbortRequested = false;
   state_.WriteStopped = false;
@@ -256,7 +259,7 @@ ReceiveResult TReceiveProcedure::Run::Execute() {
 void TReceiveProcedure::Run::Prepare() {
   state_.CodeMode = TCodeMode::None();
   state_.Active = true;
-  view_.setEditorContextMenu(false);
+  host_.setEditorContextMenu(false);
   state_.Phase = phase::None;
   Panel(2, "受信待機中");
 
@@ -661,12 +664,12 @@ ReceiveResult TReceiveProcedure::Run::NormalEnding(ReceiveCause cause, bool dsrE
   Panel(1, "");
   if (state_.ConsumeCloseAfterTransfer()) {
     result_.CloseRequested = true;
-    view_.closeMainWindow();
-    if (powerOff_) view_.powerOff();
+    host_.closeProgram();
+    if (powerOff_ && Utility.EnableShutdownPrivilege()) host_.powerOff();
   }
   state_.ReceivedPending = true;
   state_.EndedNormally = true;
-  view_.startFinishingTimer();
+  host_.startFinishingTimer();
   return Finish(ReceiveEnding::Normal, cause);
 }
 
@@ -697,12 +700,12 @@ void TReceiveProcedure::Run::FailedTail() {
   chunk_.clear();
   view_.clearReceivedLines();
   view_.showTitle(5, "", "N");
-  view_.setEditStatus(4, "");
+  host_.setEditStatus(4, "");
   Panel(1, "");
   host_.setProgressPosition(0);
   state_.ReceivedPending = false;
   state_.EndedNormally = false;
-  view_.startFinishingTimer();
+  host_.startFinishingTimer();
   view_.newDocument();
 }
 
@@ -721,12 +724,12 @@ ReceiveResult TReceiveProcedure::Run::ErrorEnding(ReceiveCause cause) noexcept {
   attempt([&] { chunk_.clear(); });
   attempt([&] { view_.clearReceivedLines(); });
   attempt([&] { view_.showTitle(5, "", "N"); });
-  attempt([&] { view_.setEditStatus(4, ""); });
+  attempt([&] { host_.setEditStatus(4, ""); });
   attempt([&] { Panel(1, ""); });
   attempt([&] { host_.setProgressPosition(0); });
   state_.ReceivedPending = false;
   state_.EndedNormally = false;
-  attempt([&] { view_.startFinishingTimer(); });
+  attempt([&] { host_.startFinishingTimer(); });
   attempt([&] { view_.newDocument(); });
   result_.Ending = ReceiveEnding::Error;
   result_.Cause = cause;

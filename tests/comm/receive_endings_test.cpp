@@ -1,6 +1,7 @@
 // Endings of the receive: normal ends with their log lines and closing DC4, aborts, the modem lines,
 // failed writes of the line and of the target, and what every ending leaves for the window.
 #include "receive_test_support.h"
+#include "util/utility.h"
 
 namespace {
 
@@ -34,12 +35,13 @@ TEST_F(ReceiveTest, NormalEndLogPanelsAndLogFile) {
   EXPECT_TRUE(state.EndedNormally);
   EXPECT_TRUE(state.Active);  // until the finishing timer
   EXPECT_EQ(state.Kind, kind::Receive);
-  EXPECT_EQ(view.timerStarts, 1);
+  EXPECT_EQ(host.finishingTimerStarts, 1);
   EXPECT_EQ(view.newDocuments, 0);
-  EXPECT_EQ(view.screenSaver, std::vector<bool>{false});
-  EXPECT_EQ(view.contextMenu, std::vector<bool>{false});
-  EXPECT_EQ(view.headerShown, 1);
-  EXPECT_EQ(view.focused, 1);
+  EXPECT_TRUE(host.screenSaverHeld);  // until the finishing timer gives it back
+  EXPECT_FALSE(host.contextMenu);
+  EXPECT_EQ(host.transferView, std::optional<bool>(true));
+  EXPECT_EQ(view.scanStops, 1);
+  EXPECT_EQ(host.focusCount, 1);
   // The closing DC4 waits 4 s before the port closes.
   EXPECT_NE(std::find(host.pauses.begin(), host.pauses.end(), 4000), host.pauses.end());
 }
@@ -120,6 +122,7 @@ class ReceiveAbort : public ReceiveTest, public ::testing::WithParamInterface<Ab
 
 TEST_P(ReceiveAbort, OperatorAbort) {
   const AbortCase& c = GetParam();
+  host.editPanels[4] = "before";
   options.KeepAbortedReceive = c.keep ? "Y" : "N";
   set.ReadPercent = 2;
   state.CloseAfterTransfer = true;
@@ -133,8 +136,8 @@ TEST_P(ReceiveAbort, OperatorAbort) {
   EXPECT_FALSE(line.isOpen());
   EXPECT_FALSE(state.CloseAfterTransfer);
   // A kept receive ends normally, and a normal end honours the close request.
-  EXPECT_EQ(view.closeRequests, c.stored ? 1 : 0);
-  EXPECT_EQ(view.timerStarts, 1);
+  EXPECT_EQ(host.closeProgramCalls, c.stored ? 1 : 0);
+  EXPECT_EQ(host.finishingTimerStarts, 1);
   if (c.stored) {
     EXPECT_EQ(r.Cause, ReceiveCause::OperatorKept);
     EXPECT_EQ(Target(), c.stored);
@@ -152,7 +155,7 @@ TEST_P(ReceiveAbort, OperatorAbort) {
     EXPECT_EQ(view.titleMode, 5);
     EXPECT_EQ(view.titleFile, "");
     EXPECT_EQ(view.titleOption, "N");
-    EXPECT_EQ(view.editStatus, std::vector<std::string>{"4:"});
+    EXPECT_EQ(host.editPanels[4], "");
     EXPECT_EQ(host.panels[2], "受信中止");
     EXPECT_TRUE(view.lines.empty());
   }
@@ -207,7 +210,7 @@ TEST_F(ReceiveTest, PortFailure) {
   EXPECT_EQ(line.calls().write, 0);
   EXPECT_FALSE(state.CloseAfterTransfer);
   EXPECT_EQ(view.newDocuments, 1);
-  EXPECT_EQ(view.timerStarts, 1);
+  EXPECT_EQ(host.finishingTimerStarts, 1);
   ASSERT_EQ(prompts_.shown.size(), 1u);
   EXPECT_EQ(prompts_.shown[0].text, "COM4の通信ﾎﾟｰﾄが開きません｡!!");
 }
@@ -327,7 +330,7 @@ TEST_F(ReceiveTest, TargetThatCannotBeCreated) {
   EXPECT_FALSE(state.ReceivedPending);
   EXPECT_FALSE(state.EndedNormally);
   EXPECT_EQ(view.newDocuments, 1);
-  EXPECT_EQ(view.timerStarts, 1);
+  EXPECT_EQ(host.finishingTimerStarts, 1);
   EXPECT_EQ(host.panels[2], "受信中止");
 }
 
@@ -351,7 +354,7 @@ TEST_F(ReceiveTest, FailedAppendIsAnError) {
   EXPECT_EQ(line.written(), "");
   EXPECT_FALSE(state.ReceivedPending);
   EXPECT_FALSE(state.CloseAfterTransfer);
-  EXPECT_EQ(view.closeRequests, 0);
+  EXPECT_EQ(host.closeProgramCalls, 0);
   EXPECT_EQ(ReceiveLogFile(), state.LogText);
 }
 
@@ -377,18 +380,26 @@ TEST_F(ReceiveTest, ExceptionIsTheErrorEnding) {
 }
 
 TEST_F(ReceiveTest, CloseAfterTransferAtANormalEnd) {
-  for (const char* powerOff : {"N", "Y"}) {
-    SCOPED_TRACE(powerOff);
-    options.PowerOff = powerOff;
+  const int savedOsCode = OsCode;
+  struct Case {
+    const char* powerOff;
+    int osCode;      // 40: the system can be asked to power off
+    int powerOffs;
+  } cases[] = {{"N", 40, 0}, {"Y", 40, 1}, {"Y", -1, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.powerOff) + " " + std::to_string(c.osCode));
+    options.PowerOff = c.powerOff;
+    OsCode = c.osCode;
     state.CloseAfterTransfer = true;
-    view.closeRequests = view.powerOffs = 0;
+    host.closeProgramCalls = host.powerOffCalls = 0;
     ReceiveResult r = Receive(NcCode::Iso, "%\nO1\n%\n");
     EXPECT_TRUE(r.CloseRequested);
     EXPECT_FALSE(state.CloseAfterTransfer);
-    EXPECT_EQ(view.closeRequests, 1);
-    EXPECT_EQ(view.powerOffs, std::string(powerOff) == "Y" ? 1 : 0);
-    EXPECT_EQ(Logged("  自動で電源断"), std::string(powerOff) == "Y");
+    EXPECT_EQ(host.closeProgramCalls, 1);
+    EXPECT_EQ(host.powerOffCalls, c.powerOffs);
+    EXPECT_EQ(Logged("  自動で電源断"), std::string(c.powerOff) == "Y");
   }
+  OsCode = savedOsCode;
 }
 
 }  // namespace

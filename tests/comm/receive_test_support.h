@@ -21,10 +21,7 @@
 
 class FakeReceiveView : public ReceiveView {
  public:
-  void focusEditor() override { ++focused; }
-  void setScreenSaverActive(bool active) override { screenSaver.push_back(active); }
-  void showReceiveHeader() override { ++headerShown; }
-  void setEditorContextMenu(bool enabled) override { contextMenu.push_back(enabled); }
+  void stopProgramScan() override { ++scanStops; }
   void appendReceivedLine(const std::string& line) override { lines.push_back(line); }
   void clearReceivedLines() override {
     linesAtClear.push_back(static_cast<int>(lines.size()));
@@ -37,21 +34,9 @@ class FakeReceiveView : public ReceiveView {
     titleOption = fileNameOnly;
     ++titles;
   }
-  void setEditStatus(int panel, const std::string& text) override {
-    editStatus.push_back(std::to_string(panel) + ":" + text);
-  }
-  void startFinishingTimer() override { ++timerStarts; }
   void newDocument() override { ++newDocuments; }
-  void closeMainWindow() override { ++closeRequests; }
-  bool powerOff() override {
-    ++powerOffs;
-    return true;
-  }
 
-  int focused = 0;
-  std::vector<bool> screenSaver;
-  int headerShown = 0;
-  std::vector<bool> contextMenu;
+  int scanStops = 0;
   std::vector<std::string> lines;  // the editor now
   std::vector<int> linesAtClear;   // lines the editor held at each clear
   std::function<void()> onClear;
@@ -59,11 +44,7 @@ class FakeReceiveView : public ReceiveView {
   std::string titleFile;
   std::string titleOption;
   int titles = 0;
-  std::vector<std::string> editStatus;
-  int timerStarts = 0;
   int newDocuments = 0;
-  int closeRequests = 0;
-  int powerOffs = 0;
 };
 
 // The NC's bytes for a text in each code.
