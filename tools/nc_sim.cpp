@@ -417,7 +417,15 @@ class Sim {
   void waitClose(const Step& st) {
     for (;;) {
       const bool locked = portLocked();
-      if (!locked && (lockSeen_ || received_ > 0)) return;
+      if (!locked && (lockSeen_ || received_ > 0)) {
+        // The PC may have written its last bytes just before it closed: take them too.
+        rate_ = 0;
+        for (uint64_t before = received_ + 1; before != received_;) {
+          before = received_;
+          pump(50, UINT64_MAX, false);
+        }
+        return;
+      }
       if (st.number >= 0 && nowMs() - lastActivity_ >= st.number) return;
       checkIdle(&st);
       pump(std::min<int64_t>(idleLeft(), 20), UINT64_MAX, false);

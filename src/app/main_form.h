@@ -20,8 +20,13 @@
 #include <string>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
+#include "app/window_transfer_host.h"
+#include "comm/comm_engine.h"
+#include "comm/send_procedure.h"
+#include "comm/serial_line.h"
 #include "comm/transfer_state.h"
 #include "config/comm_setting.h"
 #include "editor/completion.h"
@@ -100,6 +105,20 @@ class TMainForm : public QMainWindow {
   void SetEditStatus(int panel, const std::string& text);
   void EditMenuClick();
   void SelectProgramItem(int line);
+
+  // Send and the end of every transfer.
+  void SpeedButton10Click(int tag);
+  void Timer1Timer();
+  void Timer2Timer();
+  void SpeedButton14Click();
+  void send_stepClick();
+  void finishReceive(bool split);
+  bool StepRequested = false;          // the operator asked for the next line of a step send
+  bool ClosingAfterTransfer = false;   // the transfer itself closes the program
+  std::unique_ptr<SerialLine> Line;
+  std::unique_ptr<WindowTransferHost> Host;
+  std::unique_ptr<TCommEngine> Engine;
+  std::unique_ptr<TSendProcedure> Sender;
 
   // Transfer display, lock and log viewer.
   void SetTransferStatus(int panel, const std::string& text);
@@ -229,7 +248,8 @@ class TMainForm : public QMainWindow {
   void AppMessage(QObject* watched, QEvent* event);
   void completionKey();
   std::string caretCharacterBytes() const;
-  bool transferRunning() const { return Transfer.Active; }
+  bool transferRunning() const { return Transfer.Active && !ClosingAfterTransfer; }
+  void connectTransfer();
 };
 
 extern TMainForm* MainForm;

@@ -44,6 +44,9 @@ void TMainForm::AppMessage(QObject* watched, QEvent* event) {
   }
   if (SpeedButton[13]->isEnabled() && (k->key() == Qt::Key_Escape || k->key() == Qt::Key_F3))
     Transfer.AbortRequested = true;
+  // The Space key asks a step send for its next line, like the step button.
+  if (t == QEvent::KeyPress && k->key() == Qt::Key_Space && Transfer.Active && OptionValues.StepSend)
+    StepRequested = true;
 }
 
 void TMainForm::completionKey() {

@@ -344,4 +344,6 @@ void TMainForm::connectReadForm() {
   h.focusEditor = [this] { RichEdit1->setFocus(); };
   h.stopIndexTimer = [this] { Timer4->stop(); };
   h.startFinishingTimer = [this] { Timer1->start(); };
+  h.restoreScreenSaver = [this] { Host->restoreScreenSaver(); };
+  h.sendData = [this] { Sender->SendData(&ExcludedPrograms); };
 }

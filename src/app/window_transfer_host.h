@@ -21,7 +21,29 @@ class WindowTransferHost : public TransferHost {
   std::optional<std::string> askAutoSelectNumber() override;
   int editorLineCount() override;
   std::string editorLine(int index) override;
+  std::string documentPath() override;
+  int breakpointLine() override;
+  bool isDocumentModified() override;
+  void selectEditorLine(int index) override;
+  void focusEditor() override;
+  void setEditorReadOnly(bool readOnly) override;
+  void setEditorContextMenu(bool enabled) override;
+  void setTitleMode(int mode) override;
+  void setEditStatus(int panel, const std::string& text) override;
+  int programItemCount() override;
+  void addSentProgramItem(int line, const std::string& header) override;
+  void showTransferView(bool transfer) override;
+  void enableStepButton(bool enabled) override;
+  bool takeStepRequest() override;
+  void startEstimateTimer() override;
+  void stopEstimateTimer() override;
+  void startFinishingTimer() override;
+  void suspendScreenSaver() override;
+  void restoreScreenSaver() override;
+  void closeProgram() override;
+  void powerOff() override;
 
  private:
   TMainForm* form_;
+  bool screenSaverHeld_ = false;
 };

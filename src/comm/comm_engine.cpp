@@ -385,10 +385,15 @@ bool TCommEngine::PutByte(uint8_t b) {
 }
 
 bool TCommEngine::WaitForDrain() {
-  while (GetOutQueueCount() > 0) {
+  // A byte takes at most 11 bit times; waiting in steps of that keeps a fast line at its full
+  // speed, and the millisecond polls after a few steps keep a held line from costing CPU.
+  const int baud = CommPort.Dcb.baudRate > 0 ? CommPort.Dcb.baudRate : 9600;
+  const int byteUs = 11'000'000 / baud;
+  for (int waits = 0; GetOutQueueCount() > 0; ++waits) {
     host_.processMessages();
     if (state_.AbortRequested) return true;
-    host_.sleepMs(kPollMs);
+    if (waits < kShortDrainWaits) host_.sleepUs(byteUs);
+    else host_.sleepMs(kPollMs);
   }
   return false;
 }

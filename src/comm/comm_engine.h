@@ -92,6 +92,7 @@ class TCommEngine {
 
   // How long a wait sleeps between two looks at the port, in milliseconds.
   static constexpr int kPollMs = 1;
+  static constexpr int kShortDrainWaits = 4;
   // A writer that reads the NC's pending input processes events after this many bytes.
   static constexpr int kBytesPerPump = 64;
 

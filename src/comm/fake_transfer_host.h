@@ -17,6 +17,7 @@ class FakeTransferHost : public TransferHost {
   int64_t monotonicMs() override { return clockMs; }
   // Advances the virtual clock by ms (nothing really waits) and processes events once.
   void sleepMs(int ms) override;
+  void sleepUs(int us) override { clockUs += us; }
   LocalDateTime now() override { return wallClock; }
 
   void setTransferStatus(int panel, const std::string& text) override;
@@ -71,6 +72,7 @@ class FakeTransferHost : public TransferHost {
   std::function<void(int call)> onProcessMessages;
 
   int64_t clockMs = 0;
+  int64_t clockUs = 0;   // the short waits below a millisecond, added up
   LocalDateTime wallClock{2026, 12, 14, 9, 5, 7};
   int processMessagesCalls = 0;
   int shortSleeps = 0;

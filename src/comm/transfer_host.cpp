@@ -1,5 +1,8 @@
 #include "comm/transfer_host.h"
 
+#include <chrono>
+#include <thread>
+
 #include <ctime>
 
 LocalDateTime SystemLocalNow() {
@@ -21,4 +24,8 @@ int64_t TransferHost::editorTextBytes() {
   int64_t total = 0;
   for (int i = 0; i < n; ++i) total += static_cast<int64_t>(editorLine(i).size());
   return n > 0 ? total + 2 * static_cast<int64_t>(n - 1) : 0;
+}
+
+void TransferHost::sleepUs(int us) {
+  if (us > 0) std::this_thread::sleep_for(std::chrono::microseconds(us));
 }

@@ -37,6 +37,8 @@ class TransferHost {
   virtual int64_t monotonicMs() = 0;
   // Returns after ms milliseconds, processing events meanwhile without keeping a CPU core busy.
   virtual void sleepMs(int ms) = 0;
+  // A wait shorter than a millisecond (a byte's time on the line) without processing events.
+  virtual void sleepUs(int us);
   // The local date and time for log lines and the mail notice.
   virtual LocalDateTime now() { return SystemLocalNow(); }
 

@@ -376,8 +376,10 @@ TEST_F(ByteWriter, WaitsForTheOutputToDrainWithoutSpinning) {
   OpenForSend(TCodeMode::IsoCode());
   line.setDrainPolls(5);
   EXPECT_FALSE(engine.WriteCommByte('A'));
-  EXPECT_EQ(host.shortSleeps, 5);
-  EXPECT_EQ(host.clockMs, 5 * TCommEngine::kPollMs);
+  // Every poll sleeps: first for a byte's time on the line, then a millisecond at a time.
+  EXPECT_EQ(host.clockUs, TCommEngine::kShortDrainWaits * (11'000'000 / engine.CommPort.Dcb.baudRate));
+  EXPECT_EQ(host.shortSleeps, 5 - TCommEngine::kShortDrainWaits);
+  EXPECT_EQ(host.clockMs, (5 - TCommEngine::kShortDrainWaits) * TCommEngine::kPollMs);
 
   line.setDrainPolls(-1);
   host.onProcessMessages = [&](int call) {

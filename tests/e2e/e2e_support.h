@@ -92,27 +92,81 @@ struct Run {
   QString prompts;   // the "prompt: ..." lines the unattended run printed
 };
 
+// The program running unattended in its own folder, offscreen.
+class RunningProgram {
+ public:
+  RunningProgram(const ProgramHome& home, const QStringList& args, const QString& answer = "yes") {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("TESVOV3_HOME", home.path());
+    env.insert("TESVOV3_PROMPTS", answer);
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    p_.setProcessEnvironment(env);
+    p_.setWorkingDirectory(home.path());
+    p_.start(appPath(), args);
+    p_.waitForStarted(10000);
+  }
+  ~RunningProgram() { stop(); }
+
+  // Waits for the program to end by itself; false when it is still running after timeoutMs.
+  bool waitFinished(int timeoutMs) { return p_.state() == QProcess::NotRunning || p_.waitForFinished(timeoutMs); }
+  // Ends a program that stays open (after a transfer that did not end normally).
+  void stop() {
+    if (p_.state() != QProcess::NotRunning) {
+      p_.kill();
+      p_.waitForFinished(2000);
+    }
+  }
+  Run result() {
+    Run r;
+    r.finished = p_.exitStatus() == QProcess::NormalExit && p_.state() == QProcess::NotRunning;
+    r.exitCode = p_.exitCode();
+    for (const QString& line : QString::fromUtf8(p_.readAllStandardError()).split('\n'))
+      if (line.startsWith("prompt: ")) r.prompts += line + "\n";
+    return r;
+  }
+
+ private:
+  QProcess p_;
+};
+
 inline Run runProgram(const ProgramHome& home, const QStringList& args, int timeoutMs = 60000,
                       const QString& answer = "yes") {
-  QProcess p;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("TESVOV3_HOME", home.path());
-  env.insert("TESVOV3_PROMPTS", answer);
-  env.insert("QT_QPA_PLATFORM", "offscreen");
-  p.setProcessEnvironment(env);
-  p.setWorkingDirectory(home.path());
-  p.start(appPath(), args);
-  Run r;
-  if (!p.waitForStarted(10000)) return r;
-  r.finished = p.waitForFinished(timeoutMs);
-  if (!r.finished) {
-    p.kill();
-    p.waitForFinished(2000);
-  }
-  r.exitCode = p.exitCode();
-  for (const QString& line : QString::fromUtf8(p.readAllStandardError()).split('\n'))
-    if (line.startsWith("prompt: ")) r.prompts += line + "\n";
+  RunningProgram p(home, args, answer);
+  bool ended = p.waitFinished(timeoutMs);
+  p.stop();
+  Run r = p.result();
+  r.finished = ended;
   return r;
 }
+
+// ISO code: even parity in bit 7.
+inline QByteArray iso(const QByteArray& ascii) {
+  QByteArray out = ascii;
+  for (char& c : out) {
+    unsigned char b = static_cast<unsigned char>(c) & 0x7F;
+    int bits = 0;
+    for (unsigned char v = b; v; v >>= 1) bits += v & 1;
+    c = static_cast<char>(bits % 2 ? b | 0x80 : b);
+  }
+  return out;
+}
+
+// A program of n lines; what goes out with the start code "%", LF line ends and the end "LF %".
+struct LongProgram {
+  QByteArray file;
+  QByteArray sentAscii;
+  explicit LongProgram(int lines) {
+    file = "O1234\r\n";
+    sentAscii = "\n%O1234\n";
+    for (int i = 1; i < lines; ++i) {
+      QByteArray line = "N" + QByteArray::number(i) + "G01X" + QByteArray::number(i % 997) + ".Y-" +
+                        QByteArray::number(i % 313) + ".5F1200";
+      file += line + "\r\n";
+      sentAscii += line + "\n";
+    }
+    file += "M30\r\n";
+    sentAscii += "M30\n\n%";
+  }
+};
 
 }  // namespace e2e

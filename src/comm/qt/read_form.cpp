@@ -325,7 +325,8 @@ void TReadForm::Button5Click() {
 
 void TReadForm::Button6Click() {
   close();
-  Utility.ScreenSaverActive(true);
+  // Gives back only what a transfer took: the screen saver stays as the user had it.
+  if (host.restoreScreenSaver) host.restoreScreenSaver();
   if (host.startFinishingTimer) host.startFinishingTimer();
 }
 

@@ -40,6 +40,7 @@ class TReadForm : public QDialog {
     std::function<void()> stopIndexTimer;       // the program-number scan timer
     std::function<void()> sendData;             // the send, skipping ExcludedPrograms
     std::function<void()> startFinishingTimer;  // unlocks the window as after a transfer
+    std::function<void()> restoreScreenSaver;   // gives back a held screen saver
     // The folder browser; nullopt when cancelled. QFileDialog when empty.
     std::function<std::optional<std::string>(const std::string& caption, const std::string& initial)>
         chooseFolder;

@@ -372,7 +372,8 @@ class ReadFormTest : public QObject {
     showForm();
     form_->Button6Click();
     QVERIFY(!form_->isVisible());
-    QCOMPARE(screenSaver_, std::vector<bool>{true});
+    // Nothing held the screen saver before the send began, so nothing switches it on.
+    QVERIFY(screenSaver_.empty());
     QCOMPARE(win_.finishingTimers, 1);
     QCOMPARE(win_.sends, 0);
   }

@@ -1,0 +1,112 @@
+// The send and repeat buttons, the step send and the finishing timer that ends every transfer.
+#include <QApplication>
+#include <QGuiApplication>
+
+#include "app/forms.h"
+#include "app/main_form.h"
+#include "comm/comm_log.h"
+#include "comm/qt/read_form.h"
+#include "comm/send_command.h"
+#include "comm/send_progress.h"
+#include "comm/split_selection.h"
+#include "comm/termios_line.h"
+#include "config/comm_setting.h"
+#include "config/options.h"
+#include "editor/qt/nc_editor.h"
+#include "editor/text_lines.h"
+#include "util/prompts.h"
+#include "util/utility.h"
+
+void TMainForm::connectTransfer() {
+  Line = std::make_unique<TermiosLine>();
+  Host = std::make_unique<WindowTransferHost>(this);
+  Engine = std::make_unique<TCommEngine>(*Line, *Host, Transfer);
+  Sender = std::make_unique<TSendProcedure>(*Engine);
+  Timer1->setSingleShot(true);
+  connect(Timer1, &QTimer::timeout, this, &TMainForm::Timer1Timer);
+  connect(Timer2, &QTimer::timeout, this, &TMainForm::Timer2Timer);
+  connect(SpeedButton[10], &QToolButton::clicked, this, [this] { SpeedButton10Click(1); });
+  connect(SpeedButton[15], &QToolButton::clicked, this, [this] { SpeedButton10Click(2); });
+  connect(SpeedButton[14], &QToolButton::clicked, this, &TMainForm::SpeedButton14Click);
+  connect(send_step, &QAction::triggered, this, &TMainForm::send_stepClick);
+}
+
+void TMainForm::SpeedButton10Click(int tag) {
+  SetTransferStatus(6, SetUpRepeat(Transfer, tag));
+  if (TransferButtonsIgnored(Transfer)) return;
+  if (RichEdit1->length() == 0) {
+    ProgramIndex.Complete = false;
+    FileOpenClick();
+    if (RichEdit1->length() == 0) {
+      prompts().show(placedDialog(DialogType::Error, kNoSendDataMessage, PromptButtons::Ok));
+      return;
+    }
+  }
+  SetControlsForTransfer(false);
+  RichEdit1->setReadOnly(true);
+  TakeSendLock(Transfer, QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier);
+
+  switch (ChooseSendMode(config::currentCommSetting(), OptionValues)) {
+    case SendMode::Dnc: {
+      BufferLines lines(RichEdit1->textView(), RichEdit1->lineCountAll(),
+                        [this](int i) { return static_cast<std::size_t>(RichEdit1->lineStartPos(i)); });
+      DncIndexCheck check = CheckDncIndex(ProgramIndex.Complete, OptionValues.NoAutoIndex, hasHeaderStart(lines));
+      if (check != DncIndexCheck::Extract) {
+        prompts().show(placedDialog(DialogType::Error,
+                                    check == DncIndexCheck::StillRunning ? kIndexRunningMessage : kNoProgramForDncMessage,
+                                    PromptButtons::Ok));
+        RichEdit1->setReadOnly(false);
+        SetControlsForTransfer(true);
+        return;
+      }
+      // The DNC send itself is not part of this program yet.
+      prompts().show(placedDialog(DialogType::Error, "DNC送信は使用できません｡", PromptButtons::Ok));
+      RichEdit1->setReadOnly(false);
+      SetControlsForTransfer(true);
+      return;
+    }
+    case SendMode::Whole:
+      BeginSendLog(Transfer, Host->now(), SendMode::Whole, SaveDialogFileName);
+      Sender->SendData();
+      return;
+    case SendMode::Selection: {
+      if (!ReadForm) createForms(this);
+      BeginSendLog(Transfer, Host->now(), SendMode::Selection, SaveDialogFileName);
+      BufferLines lines(RichEdit1->textView(), RichEdit1->lineCountAll(),
+                        [this](int i) { return static_cast<std::size_t>(RichEdit1->lineStartPos(i)); });
+      ReadForm->SetUpSelectionSend(selectionSendEntries(ProgramIndex.items(), lines));
+      SavedMainBounds = currentBounds();
+      ReadForm->show();
+      return;
+    }
+  }
+}
+
+void TMainForm::Timer1Timer() {
+  SetTransferStatus(6, "");
+  SetTransferStatus(2, "");
+  Timer1->stop();
+  FinishingPlan plan = PlanFinishing(Transfer, OptionValues, config::currentCommSetting(), Host->now());
+  if (plan.closeSelectionDialog && ReadForm) ReadForm->close();
+  SetControlsForTransfer(true);
+  EditMenuClick();
+  if (plan.loadReceivedFile) {
+    finishReceive(plan.splitReceived);
+  } else {
+    Host->restoreScreenSaver();
+    Host->showTransferView(false);
+    if (plan.mail) Utility.SendMail(plan.mail->address, plan.mail->subject, plan.mail->body);
+  }
+  SpeedButton[14]->setEnabled(false);
+  RichEdit1->setContextMenuPolicy(Qt::CustomContextMenu);
+  if (plan.dropProgressBar) {
+    delete ProgressBar;
+    ProgressBar = nullptr;
+  }
+}
+
+void TMainForm::Timer2Timer() { TSendTime::Start(); }
+
+void TMainForm::SpeedButton14Click() { StepRequested = true; }
+
+void TMainForm::send_stepClick() { OptionValues.StepSend = send_step->isChecked(); }

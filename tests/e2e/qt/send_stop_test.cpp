@@ -1,0 +1,58 @@
+// Sends that the NC stops: CAN during a pause, and CAN before the start. The program then stays
+// open (only a normal end closes it); the test ends it once the NC is done.
+#include "e2e/e2e_support.h"
+
+using namespace e2e;
+
+class SendStopTest : public QObject {
+  Q_OBJECT
+
+  struct Outcome {
+    QByteArray received;
+    QString log;
+    bool stillRunning = false;
+  };
+
+  Outcome stoppedSend(const QByteArray& program, const QStringList& ncSteps) {
+    Outcome o;
+    ProgramHome home;
+    NcSim nc(home.path());
+    if (!nc.start(ncSteps)) return o;
+    home.writeSettings({{"Send1", {{"Port", nc.port().toStdString()}, {"Speed", "5"}, {"Code", "0"},
+                                   {"Signal", "0"}, {"StartChar", "1"}, {"EndChar", "0"}, {"CRLF_Type", "0"}}}});
+    writeBytes(home.file("a.nc"), program);
+    RunningProgram app(home, {"S=" + home.file("a.nc"), "N=1", "END"});
+    nc.waitFinished(30000);
+    o.received = nc.received();
+    // The ending writes the log before it closes the port; the finishing timer runs 2 s later.
+    o.stillRunning = !app.waitFinished(3500);
+    o.log = QString::fromStdString(cp932::toUtf8(home.log("_S.log").toStdString()));
+    return o;
+  }
+
+ private slots:
+  void canDuringAPauseStopsTheSendWithoutAClosingDc4() {
+    LongProgram p(1000);
+    Outcome o = stoppedSend(p.file, {"wait-open", "sleep:300", "rate:40000", "sendhex:11", "expect:5000",
+                                     "sendhex:93", "sleep:300", "cancel", "rate:0", "wait-close"});
+    QVERIFY2(o.stillRunning, qPrintable(o.log));
+    QByteArray all = iso(p.sentAscii);
+    QVERIFY(o.received.size() >= 5000);
+    QVERIFY(o.received.size() < all.size());
+    QCOMPARE(o.received.toHex(), all.left(o.received.size()).toHex());   // no DC4 after a CAN
+    QVERIFY2(o.log.contains(QString::fromUtf8("  送信中止　ｴﾗｰ番号 ")), qPrintable(o.log));
+    QVERIFY(!o.log.contains(QString::fromUtf8("  送信完了")));
+  }
+
+  void canBeforeTheStartStopsTheSendWithADc4() {
+    Outcome o = stoppedSend("O1000\r\nM30\r\n", {"wait-open", "sleep:300", "cancel", "wait-close"});
+    QVERIFY(o.stillRunning);
+    QCOMPARE(o.received.toHex(' '), QByteArray("14"));
+    QVERIFY2(o.log.endsWith(QString::fromUtf8("  NC機からの開始信号待ち\n") + o.log.section('\n', -2, -2) + "\n"),
+             qPrintable(o.log));
+    QVERIFY2(o.log.section('\n', -2, -2).endsWith(QString::fromUtf8("  送信中止　ｴﾗｰ番号 1003")), qPrintable(o.log));
+  }
+};
+
+QTEST_MAIN(SendStopTest)
+#include "send_stop_test.moc"
