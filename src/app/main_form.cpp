@@ -145,7 +145,7 @@ void TMainForm::AppIdle() {
   }
   if (Requests.ReceiveRequest == 'Y') {
     Requests.ReceiveRequest = 'N';
-    // The command-line receive is carried out by the receive procedure.
+    receiveFromCommandLine();
   }
   IdleDone = true;
 }

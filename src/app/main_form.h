@@ -25,6 +25,7 @@
 
 #include "app/window_transfer_host.h"
 #include "comm/comm_engine.h"
+#include "comm/receive_procedure.h"
 #include "comm/send_procedure.h"
 #include "comm/serial_line.h"
 #include "comm/transfer_state.h"
@@ -113,6 +114,14 @@ class TMainForm : public QMainWindow {
   void SpeedButton14Click();
   void send_stepClick();
   void finishReceive(bool split);
+  void SpeedButton9Click();
+  void startReceive(const std::string& chosen);
+  void receiveFromCommandLine();
+  void makeProgressBar();
+  std::unique_ptr<WindowReceiveView> ReceiveViewAdapter;
+  std::unique_ptr<TReceiveProcedure> Receiver;
+  // The OSP folder browser; tests answer it here.
+  std::function<std::optional<std::string>(const std::string& caption, const std::string& folder)> folderDialogHook;
   bool StepRequested = false;          // the operator asked for the next line of a step send
   bool ClosingAfterTransfer = false;   // the transfer itself closes the program
   std::unique_ptr<SerialLine> Line;

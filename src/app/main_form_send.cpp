@@ -22,6 +22,9 @@ void TMainForm::connectTransfer() {
   Host = std::make_unique<WindowTransferHost>(this);
   Engine = std::make_unique<TCommEngine>(*Line, *Host, Transfer);
   Sender = std::make_unique<TSendProcedure>(*Engine);
+  ReceiveViewAdapter = std::make_unique<WindowReceiveView>(this);
+  Receiver = std::make_unique<TReceiveProcedure>(*Engine, *ReceiveViewAdapter);
+  connect(SpeedButton[9], &QToolButton::clicked, this, &TMainForm::SpeedButton9Click);
   Timer1->setSingleShot(true);
   connect(Timer1, &QTimer::timeout, this, &TMainForm::Timer1Timer);
   connect(Timer2, &QTimer::timeout, this, &TMainForm::Timer2Timer);

@@ -22,16 +22,8 @@ void TMainForm::SetControlsForTransfer(bool enable) {
     SpeedButton[13]->setEnabled(true);
     StatusBar2->show();
     StatusBar1->hide();
-    if (config::currentCommSetting().SendDnc == 1) {
-      SetTransferStatus(0, "経過時間 00:00:00");
-    } else {
-      // One bar per transfer.
-      delete ProgressBar;
-      ProgressBar = new QProgressBar(StatusBar2);
-      ProgressBar->setGeometry(1, 2, 99, StatusBar2->height() - 2);
-      ProgressBar->setTextVisible(false);
-      ProgressBar->show();
-    }
+    if (config::currentCommSetting().SendDnc == 1) SetTransferStatus(0, "経過時間 00:00:00");
+    else makeProgressBar();
     return;
   }
   SpeedButton[13]->setEnabled(false);
@@ -80,4 +72,13 @@ void TMainForm::returnFromLogView() {
   ComboBox1->setEnabled(true);
   SetControlsForTransfer(true);
   RichEdit1->setFocus();
+}
+
+// One progress bar per transfer, on panel 0 of the transfer status bar.
+void TMainForm::makeProgressBar() {
+  delete ProgressBar;
+  ProgressBar = new QProgressBar(StatusBar2);
+  ProgressBar->setGeometry(1, 2, 99, std::max(StatusBar2->height() - 2, 16));
+  ProgressBar->setTextVisible(false);
+  ProgressBar->show();
 }

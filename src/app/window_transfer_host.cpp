@@ -150,3 +150,27 @@ void WindowTransferHost::closeProgram() {
 }
 
 void WindowTransferHost::powerOff() { Utility.PowerOff(); }
+
+void WindowReceiveView::stopProgramScan() { form_->Timer4->stop(); }
+
+void WindowReceiveView::appendReceivedLine(const std::string& lineCp932) {
+  NcEditor* ed = form_->RichEdit1;
+  // Appending needs a writable editor; the lock puts it back as it was.
+  bool readOnly = ed->isReadOnly();
+  ed->setReadOnly(false);
+  std::string text = (ed->length() > 0 ? "\r\n" : "") + cp932::toUtf8(lineCp932);
+  ed->SendScintilla(QsciScintilla::SCI_APPENDTEXT, static_cast<uintptr_t>(text.size()), text.c_str());
+  ed->setReadOnly(readOnly);
+}
+
+void WindowReceiveView::clearReceivedLines() {
+  form_->RichEdit1->clearText();
+  form_->RichEdit1->setModified(false);
+}
+
+void WindowReceiveView::showTitle(int mode, const std::string& file, const std::string& fileNameOnly) {
+  form_->Document.TitleMode = mode;
+  form_->setTitle(form_->MakeTitle(mode, file, fileNameOnly));
+}
+
+void WindowReceiveView::newDocument() { form_->open1Click(); }

@@ -1,5 +1,6 @@
 #pragma once
 // The transfer procedures' view of the main window.
+#include "comm/receive_host.h"
 #include "comm/transfer_host.h"
 
 class TMainForm;
@@ -46,4 +47,18 @@ class WindowTransferHost : public TransferHost {
  private:
   TMainForm* form_;
   bool screenSaverHeld_ = false;
+};
+
+// The receive's view of the main window: the editor that shows the chunk being received.
+class WindowReceiveView : public ReceiveView {
+ public:
+  explicit WindowReceiveView(TMainForm* form) : form_(form) {}
+  void stopProgramScan() override;
+  void appendReceivedLine(const std::string& lineCp932) override;
+  void clearReceivedLines() override;
+  void showTitle(int mode, const std::string& file, const std::string& fileNameOnly) override;
+  void newDocument() override;
+
+ private:
+  TMainForm* form_;
 };

@@ -151,6 +151,20 @@ inline QByteArray iso(const QByteArray& ascii) {
   return out;
 }
 
+// EIA code by its table (upper-case letters, digits and the NC signs).
+inline QByteArray eia(const QByteArray& ascii) {
+  static const std::map<char, unsigned char> table = {
+      {'0', 0x20}, {'1', 0x01}, {'2', 0x02}, {'3', 0x13}, {'4', 0x04}, {'5', 0x15}, {'6', 0x16}, {'7', 0x07},
+      {'8', 0x08}, {'9', 0x19}, {'A', 0x61}, {'B', 0x62}, {'C', 0x73}, {'D', 0x64}, {'E', 0x75}, {'F', 0x76},
+      {'G', 0x67}, {'H', 0x68}, {'I', 0x79}, {'J', 0x51}, {'K', 0x52}, {'L', 0x43}, {'M', 0x54}, {'N', 0x45},
+      {'O', 0x46}, {'P', 0x57}, {'Q', 0x58}, {'R', 0x49}, {'S', 0x32}, {'T', 0x23}, {'U', 0x34}, {'V', 0x25},
+      {'W', 0x26}, {'X', 0x37}, {'Y', 0x38}, {'Z', 0x29}, {'%', 0x0B}, {'(', 0x1A}, {')', 0x4A}, {'+', 0x70},
+      {'-', 0x40}, {'/', 0x31}, {'.', 0x6B}, {'&', 0x0E}, {',', 0x3B}, {'\n', 0x80}, {' ', 0x10}};
+  QByteArray out;
+  for (char c : ascii) out += static_cast<char>(table.at(c));
+  return out;
+}
+
 // A program of n lines; what goes out with the start code "%", LF line ends and the end "LF %".
 struct LongProgram {
   QByteArray file;
