@@ -21,6 +21,7 @@
 //   resume-after-ms:MS     sleep:MS, then send DC1 (0x11)
 //   cancel                 send CAN (0x18)
 //   end                    send DC4 (0x14)
+//   sendfile:FILE          write the bytes of FILE to the PC, deaf to its DC3
 //   stream:FILE            send the bytes of FILE; stop on DC3 (0x13 or 0x93) from the PC and go on
 //                          after DC1 (0x11)
 //   rate:BPS               from now on read at most BPS bytes per second (0: no limit), so the
@@ -70,6 +71,7 @@ const char kUsage[] =
     "  resume-after-ms:MS  sleep:MS, then send DC1 (0x11)\n"
     "  cancel              send CAN (0x18)\n"
     "  end                 send DC4 (0x14)\n"
+    "  sendfile:FILE       write FILE to the PC, deaf to its DC3\n"
     "  stream:FILE         send FILE; stop on DC3 (0x13/0x93) from the PC, go on after DC1\n"
     "  rate:BPS            read at most BPS bytes per second from now on (0: no limit)\n"
     "  wait-open           wait until the PC has opened the port\n"
@@ -199,6 +201,8 @@ Step parseStep(const std::string& text) {
     st.bytes.assign(1, static_cast<char>(kCan));
   } else if (name == "end" && !hasArg) {
     st.bytes.assign(1, static_cast<char>(kDc4));
+  } else if (name == "sendfile" && hasArg && !arg.empty()) {
+    if (!readFile(arg, st.bytes)) fail(2, "cannot read " + arg);
   } else if (name == "stream" && hasArg && !arg.empty()) {
     st.kind = Kind::Stream;
     if (!readFile(arg, st.bytes)) fail(2, "cannot read " + arg);
