@@ -69,19 +69,6 @@ bool readFileBytes(const std::string& path, std::string& out, std::string* error
   return true;
 }
 
-bool writeAll(int fd, const std::string& bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
-
 // Replaces the file with the bytes so that readers see the old or the new file, never a part.
 bool replaceFile(const std::string& path, const std::string& bytes, std::string* error) {
   std::string reason;

@@ -15,7 +15,7 @@ struct Case {
   bool cutAfterComment = true;
   bool noSeq = false;
   bool noF = false;
-  std::string skip;
+  std::string skip = {};
 };
 
 class SendFilter : public ::testing::TestWithParam<Case> {};
