@@ -204,21 +204,7 @@ void TMainForm::WMDropFiles(const QStringList& files) {
   if (!std::filesystem::is_regular_file(name)) return;   // a folder or a vanished file
   if (RichEdit1->isModified()) AskSaveChanges(SaveDialogFileName, "ﾃﾞｰﾀ保存");
   RichEdit1->clearText();
-  bool accepted = false;
-  double size = LoadTextFile(RichEdit1, name, true, &accepted);
-  if (!accepted) {
-    RichEdit1->setModified(false);
-    return;
-  }
-  SetEditStatus(0, FormatDataSize(size));
-  SaveDialogFileName = name;
-  Document.DocFileName = name;
-  Document.TitleMode = 1;
-  setTitle(MakeTitle(1, name, OptionValues.TitleFileNameOnly));
-  SetEditStatus(4, "");
-  ShowCaretPos();
-  AddRecentFile(name);
-  RichEdit1->setModified(false);
+  if (loadAsDocument(name)) ShowCaretPos();
 }
 
 void TMainForm::SpeedButton11Click() {

@@ -248,7 +248,7 @@ class TMainForm : public QMainWindow {
   void caretRule();
   void dropUrls(const QList<QUrl>& urls);
   bool writeDocument(const std::string& file);
-  void takeLoadedFile(const std::string& file, double size);
+  bool loadAsDocument(const std::string& file);
   std::optional<FileChoice> runFileDialog(const FileDialogRequest& r);
   Prompt placedDialog(DialogType type, const std::string& text, PromptButtons buttons) const;
   TWindowBounds currentBounds() const;

@@ -157,17 +157,25 @@ void TMainForm::open1Click() {
   ProgramIndex.Prefix.clear();
 }
 
-// Step 6 of the open: the document takes the loaded file.
-void TMainForm::takeLoadedFile(const std::string& file, double size) {
+// Loads a file into the editor as the document: size panel, names, title mode 1, recent files, not
+// modified. A file that was declined at a question or could not be read does not become the
+// document (a later save would overwrite it with other text); false then.
+bool TMainForm::loadAsDocument(const std::string& file) {
+  bool accepted = false;
+  double size = LoadTextFile(RichEdit1, file, true, &accepted);
+  if (!accepted) {
+    RichEdit1->setModified(false);
+    return false;
+  }
   SetEditStatus(0, FormatDataSize(size));
-  Timer4->setInterval(100);
   SaveDialogFileName = file;
   Document.DocFileName = file;
   Document.TitleMode = 1;
   setTitle(MakeTitle(1, file, OptionValues.TitleFileNameOnly));
   SetEditStatus(4, "");
-  ShowCaretPos();
+  AddRecentFile(file);
   RichEdit1->setModified(false);
+  return true;
 }
 
 void TMainForm::FileOpenClick() {
@@ -186,15 +194,10 @@ void TMainForm::FileOpenClick() {
                                 PromptButtons::Yes));
     return;
   }
-  bool accepted = false;
-  double size = LoadTextFile(RichEdit1, choice->path, true, &accepted);
-  if (!accepted) {
-    RichEdit1->setModified(false);
-    return;
-  }
-  takeLoadedFile(choice->path, size);
+  if (!loadAsDocument(choice->path)) return;
+  Timer4->setInterval(100);
+  ShowCaretPos();
   if (choice->filterIndex > 0) OptionValues.FilterIndex = choice->filterIndex;
-  AddRecentFile(choice->path);
 }
 
 bool TMainForm::writeDocument(const std::string& file) {
@@ -282,15 +285,9 @@ void TMainForm::MenuFile0Click(int tag) {
   if (tag < 1 || tag > 5) return;
   std::string file = Document.RecentFiles[tag - 1];
   if (RichEdit1->isModified()) AskSaveChanges(SaveDialogFileName, "ﾃﾞｰﾀ保存");
-  if (!isFile(file)) return;
-  bool accepted = false;
-  double size = LoadTextFile(RichEdit1, file, true, &accepted);
-  if (!accepted) {
-    RichEdit1->setModified(false);
-    return;
-  }
-  takeLoadedFile(file, size);
-  AddRecentFile(file);
+  if (!isFile(file) || !loadAsDocument(file)) return;
+  Timer4->setInterval(100);
+  ShowCaretPos();
 }
 
 void TMainForm::FileExit1Click() {

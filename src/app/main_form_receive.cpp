@@ -75,17 +75,7 @@ void TMainForm::receiveFromCommandLine() {
 
 // The finishing timer's receive branch: the received file becomes the document.
 void TMainForm::finishReceive(bool split) {
-  const std::string file = Transfer.TransferFile;
-  double size = LoadTextFile(RichEdit1, file, true);
-  SetEditStatus(0, FormatDataSize(size));
-  SaveDialogFileName = file;
-  Document.DocFileName = file;
-  Document.TitleMode = 1;
-  setTitle(MakeTitle(1, file, OptionValues.TitleFileNameOnly));
-  SetEditStatus(4, "");
-  SetEditStatus(1, "");
-  RichEdit1->setModified(false);
-  AddRecentFile(file);
+  if (loadAsDocument(Transfer.TransferFile)) SetEditStatus(1, "");
   Transfer.ReceivedPending = false;
   if (split) opSaveClick();
   Host->showTransferView(false);

@@ -68,16 +68,7 @@ std::vector<std::string> TMainForm::StartArguments;
 
 // Steps L of the command line: the file becomes the document.
 void TMainForm::openFromCommandLine(const std::string& file) {
-  double size = LoadTextFile(RichEdit1, file, true);
-  SetEditStatus(0, FormatDataSize(size));
-  SaveDialogFileName = file;
-  Document.DocFileName = file;
-  Document.TitleMode = 1;
-  setTitle(MakeTitle(1, file, OptionValues.TitleFileNameOnly));
-  SetEditStatus(4, "");
-  SetEditStatus(1, "");
-  AddRecentFile(file);
-  RichEdit1->setModified(false);
+  if (loadAsDocument(file)) SetEditStatus(1, "");
 }
 
 void TMainForm::runCommandLine() {
