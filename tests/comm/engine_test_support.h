@@ -11,20 +11,13 @@
 #include "comm/fake_line.h"
 #include "comm/fake_transfer_host.h"
 #include "util/cp932.h"
+#include "support/recording_prompts.h"
 #include "util/prompts.h"
 
-class RecordingPrompts : public PromptService {
+// The program's prompt service while a test runs, answering OK.
+class InstalledPrompts : public RecordingPrompts {
  public:
-  RecordingPrompts() { setPromptService(this); }
-  ~RecordingPrompts() override { setPromptService(nullptr); }
-  std::vector<Prompt> shown;
-  int answer = IDOK;
-
- protected:
-  int showInteractive(const Prompt& p) override {
-    shown.push_back(p);
-    return answer;
-  }
+  InstalledPrompts() : RecordingPrompts(IDOK, true) {}
 };
 
 // The texts of the log lines (UTF-8, without the date-time prefix and the line feed); a line without
@@ -68,7 +61,7 @@ class EngineTest : public ::testing::Test {
     line.clearWritten();
   }
 
-  RecordingPrompts prompts_;
+  InstalledPrompts prompts_;
   FakeLine line;
   FakeTransferHost host;
   TTransferState state;

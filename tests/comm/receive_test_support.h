@@ -135,7 +135,7 @@ class ReceiveTest : public ::testing::Test {
 
   static constexpr int64_t kWatchdogMs = 120000;
 
-  RecordingPrompts prompts_;
+  InstalledPrompts prompts_;
   FakeLine line;
   FakeTransferHost host;
   TTransferState state;

@@ -69,7 +69,7 @@ class CommLogFiles : public ::testing::Test {
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   }
   std::string dir;
-  RecordingPrompts prompts_;
+  InstalledPrompts prompts_;
 };
 
 TEST_F(CommLogFiles, NamesBesideTheProgram) {

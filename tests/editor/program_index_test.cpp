@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/recording_prompts.h"
 #include "util/prompts.h"
 
 namespace {
@@ -401,21 +402,9 @@ TEST(ProgramRange, Cases) {
   }
 }
 
-namespace {
-class RecordingPrompts : public PromptService {
- public:
-  std::vector<Prompt> shown;
-
- protected:
-  int showInteractive(const Prompt& p) override {
-    shown.push_back(p);
-    return IDOK;
-  }
-};
-}  // namespace
 
 TEST(AbortExtraction, OnlyAbortWithCountZeroActs) {
-  RecordingPrompts fake;
+  RecordingPrompts fake{IDOK};
   setPromptService(&fake);
   ::unsetenv("TESVOV3_PROMPTS");
   TProgramIndex index;

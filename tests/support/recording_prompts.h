@@ -1,17 +1,27 @@
 #pragma once
-// A prompt service for tests: records every prompt and answers with a preset answer.
+// A prompt service for tests: records every prompt and answers with a preset answer. With install
+// it is the program's prompt service for its lifetime.
 #include <vector>
 
 #include "util/prompts.h"
 
 class RecordingPrompts : public PromptService {
  public:
-  std::vector<Prompt> asked;
-  int answer = IDYES;
+  explicit RecordingPrompts(int answer = IDYES, bool install = false) : answer(answer), installed_(install) {
+    if (installed_) setPromptService(this);
+  }
+  ~RecordingPrompts() override {
+    if (installed_) setPromptService(nullptr);
+  }
+  std::vector<Prompt> shown;
+  int answer;
 
  protected:
   int showInteractive(const Prompt& p) override {
-    asked.push_back(p);
+    shown.push_back(p);
     return answer;
   }
+
+ private:
+  bool installed_;
 };

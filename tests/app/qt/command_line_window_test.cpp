@@ -16,7 +16,7 @@ class CommandLineWindowTest : public QObject {
   RecordingPrompts prompts_;
 
   std::unique_ptr<TMainForm> create(std::vector<std::string> args) {
-    prompts_.asked.clear();
+    prompts_.shown.clear();
     setPromptService(&prompts_);
     TMainForm::StartArguments = std::move(args);
     auto form = std::make_unique<TMainForm>();   // not shown: the idle step does not run
@@ -42,16 +42,16 @@ class CommandLineWindowTest : public QObject {
     QCOMPARE(CurrentSetNo, 3);
     QVERIFY(form->Transfer.CloseAfterTransfer);
     QCOMPARE(form->Transfer.TransferFile, file("a.nc"));
-    QVERIFY(prompts_.asked.empty());
+    QVERIFY(prompts_.shown.empty());
     CurrentSetNo = 1;
   }
 
   void missingFilesAndBadSetNumbersAreReportedAndReadingGoesOn() {
     auto form = create({"/nowhere/x.nc", "N=abc", "S=missing.nc", "N=2"});
-    QCOMPARE(prompts_.asked.size(), size_t(3));
-    QCOMPARE(QString::fromStdString(prompts_.asked[0].text), QString::fromUtf8("呼出ﾃﾞｰﾀ\n/nowhere/x.nc" "が見つかりません｡"));
-    QCOMPARE(QString::fromStdString(prompts_.asked[1].text), QString::fromUtf8("通信設定番号\nabcは存在しません｡"));
-    QVERIFY(QString::fromStdString(prompts_.asked[2].text).startsWith(QString::fromUtf8("送信ﾃﾞｰﾀ\n")));
+    QCOMPARE(prompts_.shown.size(), size_t(3));
+    QCOMPARE(QString::fromStdString(prompts_.shown[0].text), QString::fromUtf8("呼出ﾃﾞｰﾀ\n/nowhere/x.nc" "が見つかりません｡"));
+    QCOMPARE(QString::fromStdString(prompts_.shown[1].text), QString::fromUtf8("通信設定番号\nabcは存在しません｡"));
+    QVERIFY(QString::fromStdString(prompts_.shown[2].text).startsWith(QString::fromUtf8("送信ﾃﾞｰﾀ\n")));
     QCOMPARE(form->Requests.SendRequest, 'N');
     QCOMPARE(CurrentSetNo, 2);
     CurrentSetNo = 1;
@@ -60,7 +60,7 @@ class CommandLineWindowTest : public QObject {
   void receiveIntoAnExistingFileAsksFirst() {
     prompts_.answer = IDNO;
     auto form = create({"R=a.nc"});
-    QCOMPARE(prompts_.asked.size(), size_t(1));
+    QCOMPARE(prompts_.shown.size(), size_t(1));
     QCOMPARE(form->Requests.ReceiveRequest, 'N');
     prompts_.answer = IDYES;
     auto again = create({"R=a.nc"});

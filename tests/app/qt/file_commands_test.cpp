@@ -36,7 +36,7 @@ class FileCommandsTest : public QObject {
     form->show();
     QTest::qWait(10);
     setPromptService(&prompts_);
-    prompts_.asked.clear();
+    prompts_.shown.clear();
     form->fileDialogHook = [this](const FileDialogRequest&) {
       std::optional<FileChoice> c;
       if (!choices_.empty()) {
@@ -102,7 +102,7 @@ class FileCommandsTest : public QObject {
     choices_ = {FileChoice{path("folder.nc").toStdString(), 1}};
     form->FileSaveAsClick();
     QVERIFY(form->RichEdit1->isModified());
-    QCOMPARE(prompts_.asked.size(), size_t(1));
+    QCOMPARE(prompts_.shown.size(), size_t(1));
     QCOMPARE(form->Document.DocFileName, path("x.nc").toStdString());
     QVERIFY(std::filesystem::is_directory(path("folder.nc").toStdString()));
     QCOMPARE(readBytes(path("x.nc")), std::string("O1\r\n"));
@@ -114,7 +114,7 @@ class FileCommandsTest : public QObject {
     form->Document.DocFileName = path("euro.nc").toStdString();
     prompts_.answer = IDNO;
     form->FileSaveClick();
-    QCOMPARE(prompts_.asked.size(), size_t(1));
+    QCOMPARE(prompts_.shown.size(), size_t(1));
     QVERIFY(!std::filesystem::exists(path("euro.nc").toStdString()));
     QVERIFY(form->RichEdit1->isModified());
   }
@@ -137,8 +137,8 @@ class FileCommandsTest : public QObject {
     QTest::keyClicks(form->RichEdit1, "g01");
     prompts_.answer = IDNO;
     form->open1Click();
-    QCOMPARE(prompts_.asked.size(), size_t(1));
-    QCOMPARE(QString::fromStdString(prompts_.asked[0].caption), QString::fromUtf8("編集"));
+    QCOMPARE(prompts_.shown.size(), size_t(1));
+    QCOMPARE(QString::fromStdString(prompts_.shown[0].caption), QString::fromUtf8("編集"));
     QCOMPARE(form->RichEdit1->length(), 0);
     QCOMPARE(form->windowTitle(), QString::fromUtf8("<新規作成>無題 - TesvoV3 Ver1.27.0.0"));
   }
@@ -152,8 +152,8 @@ class FileCommandsTest : public QObject {
       return std::optional<FileChoice>{};
     };
     form->FileOpenClick();
-    QCOMPARE(prompts_.asked.size(), size_t(1));
-    QVERIFY(QString::fromStdString(prompts_.asked[0].text).startsWith(QString::fromUtf8("設定ﾌｫﾙﾀﾞ\n")));
+    QCOMPARE(prompts_.shown.size(), size_t(1));
+    QVERIFY(QString::fromStdString(prompts_.shown[0].text).startsWith(QString::fromUtf8("設定ﾌｫﾙﾀﾞ\n")));
     QCOMPARE(folderAsked, form->Document.DataFolder);
     config::currentCommSetting().Folder.clear();
   }
@@ -179,7 +179,7 @@ class FileCommandsTest : public QObject {
     std::filesystem::create_directories(path("TesvoV3.INI").toStdString());   // a folder in its place
     auto form = makeForm();
     QVERIFY(form->close());
-    QCOMPARE(prompts_.asked.size(), size_t(1));
+    QCOMPARE(prompts_.shown.size(), size_t(1));
   }
 };
 

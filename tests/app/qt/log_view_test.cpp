@@ -25,8 +25,8 @@ class LogViewTest : public QObject {
     form.show();
     setPromptService(&prompts_);
     form.Menu_sendClick(2);
-    QCOMPARE(prompts_.asked.size(), size_t(1));
-    QCOMPARE(QString::fromStdString(prompts_.asked[0].text), QString::fromUtf8("受信ﾛｸﾞﾌｧｲﾙが見つかりません｡"));
+    QCOMPARE(prompts_.shown.size(), size_t(1));
+    QCOMPARE(QString::fromStdString(prompts_.shown[0].text), QString::fromUtf8("受信ﾛｸﾞﾌｧｲﾙが見つかりません｡"));
     QVERIFY(!form.Transfer.LogView);
     QCOMPARE(form.ClientArea->currentWidget(), form.Panel3);
     QVERIFY(form.SpeedButton[10]->isEnabled());

@@ -30,7 +30,7 @@ class MainFormTest : public QObject {
     form->show();
     QTest::qWait(10);
     setPromptService(&prompts_);   // after the window installed its own
-    prompts_.asked.clear();
+    prompts_.shown.clear();
     return form;
   }
 
@@ -68,7 +68,7 @@ class MainFormTest : public QObject {
     form->WMDropFiles({path, path, path});
     form->WMDropFiles({home_.path()});
     QCOMPARE(QString::fromStdString(form->Document.DocFileName), path);
-    QVERIFY(prompts_.asked.empty());
+    QVERIFY(prompts_.shown.empty());
   }
 
   void utf16FileAsksItsQuestion() {
@@ -77,9 +77,9 @@ class MainFormTest : public QObject {
     writeFile(path, std::string("\xFF\xFEO\0" "1\0\r\0\n\0", 10));
     prompts_.answer = IDYES;
     form->WMDropFiles({path});
-    QCOMPARE(prompts_.asked.size(), size_t(1));
-    QCOMPARE(QString::fromStdString(prompts_.asked[0].caption), QString::fromUtf8("警告"));
-    QVERIFY(QString::fromStdString(prompts_.asked[0].text).startsWith("Unicode(Little Endian)"));
+    QCOMPARE(prompts_.shown.size(), size_t(1));
+    QCOMPARE(QString::fromStdString(prompts_.shown[0].caption), QString::fromUtf8("警告"));
+    QVERIFY(QString::fromStdString(prompts_.shown[0].text).startsWith("Unicode(Little Endian)"));
     QCOMPARE(QString::fromStdString(form->RichEdit1->textUtf8()), QString("O1\r\n"));
 
     // Declined: the editor stays empty and the file does not become the document.
@@ -97,8 +97,8 @@ class MainFormTest : public QObject {
     writeFile(path, std::string("%\0\r\nO1\r\nG0\r\n", 12));
     prompts_.answer = IDYES;
     form->WMDropFiles({path});
-    QCOMPARE(prompts_.asked.size(), size_t(1));
-    QVERIFY(QString::fromStdString(prompts_.asked[0].text).startsWith(QString::fromUtf8("ﾌｧｲﾙ形式が違います")));
+    QCOMPARE(prompts_.shown.size(), size_t(1));
+    QVERIFY(QString::fromStdString(prompts_.shown[0].text).startsWith(QString::fromUtf8("ﾌｧｲﾙ形式が違います")));
     QCOMPARE(QString::fromStdString(form->RichEdit1->textUtf8()), QString("%\r\nO1\r\nG0"));
   }
 

@@ -10,26 +10,15 @@
 
 #include "comm/auto_select.h"
 #include "comm/qt/auto_form.h"
+#include "support/recording_prompts.h"
 #include "util/prompts.h"
 #include "util/window_bounds.h"
 
-namespace {
-class RecordingPrompts : public PromptService {
- public:
-  std::vector<Prompt> shown;
-
- protected:
-  int showInteractive(const Prompt& p) override {
-    shown.push_back(p);
-    return IDOK;
-  }
-};
-}  // namespace
 
 class AutoFormTest : public QObject {
   Q_OBJECT
  private:
-  RecordingPrompts prompts_;
+  RecordingPrompts prompts_{IDOK};
   TAutoForm* form_ = nullptr;
 
   void showForm() {

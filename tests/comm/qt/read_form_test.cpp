@@ -19,22 +19,13 @@
 #include "config/temp_folder.h"
 #include "editor/program_index.h"
 #include "editor/text_lines.h"
+#include "support/recording_prompts.h"
 #include "util/prompts.h"
 #include "util/utility.h"
 #include "util/window_bounds.h"
 
 namespace {
 
-class RecordingPrompts : public PromptService {
- public:
-  std::vector<Prompt> shown;
-
- protected:
-  int showInteractive(const Prompt& p) override {
-    shown.push_back(p);
-    return IDYES;
-  }
-};
 
 const char* const kText = "%\nO1000(MAIN)\n  G90\nM30\n%\nO2000\nM99\n";
 
@@ -60,7 +51,7 @@ struct Window {
 class ReadFormTest : public QObject {
   Q_OBJECT
  private:
-  RecordingPrompts prompts_;
+  RecordingPrompts prompts_{IDYES};
   TReadForm* form_ = nullptr;
   TempFolder* dir_ = nullptr;
   Window win_;

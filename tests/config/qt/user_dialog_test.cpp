@@ -12,30 +12,17 @@
 #include "config/ini_file.h"
 #include "config/main_ini.h"
 #include "config/options.h"
+#include "support/recording_prompts.h"
 #include "util/prompts.h"
 #include "util/window_bounds.h"
 
-namespace {
-
-class RecordingPrompts : public PromptService {
- public:
-  std::vector<Prompt> shown;
-
- protected:
-  int showInteractive(const Prompt& p) override {
-    shown.push_back(p);
-    return IDOK;
-  }
-};
-
-}  // namespace
 
 class UserDialogTest : public QObject {
   Q_OBJECT
 
  private:
   QTemporaryDir dir;
-  RecordingPrompts fakePrompts;
+  RecordingPrompts fakePrompts{IDOK};
   TUser* dialog = nullptr;
 
   void showDialog() {
