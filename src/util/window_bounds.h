@@ -10,11 +10,16 @@ struct TWindowBounds {
 
 extern TWindowBounds SavedMainBounds;
 
-// Where a dialog of the given size goes: centred on the saved bounds, falling back to the saved left
-// or top edge where the centred position would be negative.
-inline void centreOnSavedBounds(int width, int height, int& left, int& top) {
-  left = SavedMainBounds.Left + (SavedMainBounds.Width - width) / 2;
-  top = SavedMainBounds.Top + (SavedMainBounds.Height - height) / 2;
-  if (left < 0) left = SavedMainBounds.Left;
-  if (top < 0) top = SavedMainBounds.Top;
+// Where a dialog of the given size goes: centred on the saved bounds (each half truncated on its
+// own), falling back to the saved left or top edge where the centred position would be negative.
+struct DialogPlace {
+  int left = 0;
+  int top = 0;
+};
+inline DialogPlace centreOnSavedBounds(int width, int height) {
+  const TWindowBounds& b = SavedMainBounds;
+  DialogPlace p{b.Left + b.Width / 2 - width / 2, b.Top + b.Height / 2 - height / 2};
+  if (p.top < 0) p.top = b.Top;
+  if (p.left < 0) p.left = b.Left;
+  return p;
 }

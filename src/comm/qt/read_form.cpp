@@ -198,11 +198,8 @@ void TReadForm::showEvent(QShowEvent* e) {
 void TReadForm::FormShow() {
   closing_ = false;
   const QSize size = frameGeometry().size();
-  int top = SavedMainBounds.Top + SavedMainBounds.Height / 2 - size.height() / 2;
-  if (top < 0) top = SavedMainBounds.Top;
-  int left = SavedMainBounds.Left + SavedMainBounds.Width / 2 - size.width() / 2;
-  if (left < 0) left = SavedMainBounds.Left;
-  move(left, top);
+  const DialogPlace place = centreOnSavedBounds(size.width(), size.height());
+  move(place.left, place.top);
 
   const SubSettings sub = readSubSettings(IniPath);
   DirPath = sub.DirPath;

@@ -80,12 +80,8 @@ void TUser::fillFromOptions() {
 }
 
 void TUser::FormShow() {
-  const TWindowBounds& b = SavedMainBounds;
-  int top = b.Top + b.Height / 2 - height() / 2;
-  if (top < 0) top = b.Top;
-  int left = b.Left + b.Width / 2 - width() / 2;
-  if (left < 0) left = b.Left;
-  move(left, top);
+  const DialogPlace place = centreOnSavedBounds(width(), height());
+  move(place.left, place.top);
   fillFromOptions();
 }
 
