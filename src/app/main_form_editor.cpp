@@ -149,9 +149,12 @@ std::string TMainForm::caretCharacterBytes() const {
   int line = RichEdit1->lineOfPos(pos);
   long end = RichEdit1->SendScintilla(QsciScintilla::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line));
   if (pos >= end) return {};
-  std::string_view text = RichEdit1->textView();
-  int n = utf8Length(static_cast<unsigned char>(text[pos]));
-  return cp932::toCp932(text.substr(pos, n));
+  // Only the character's own bytes: asking for the whole text would move the editor's gap.
+  char utf8[4];
+  int n = utf8Length(static_cast<unsigned char>(RichEdit1->SendScintilla(QsciScintilla::SCI_GETCHARAT, pos)));
+  for (int i = 0; i < n; ++i)
+    utf8[i] = static_cast<char>(RichEdit1->SendScintilla(QsciScintilla::SCI_GETCHARAT, pos + i));
+  return cp932::toCp932(std::string_view(utf8, static_cast<size_t>(n)));
 }
 
 void TMainForm::ShowCaretPos() {
@@ -179,6 +182,7 @@ void TMainForm::caretRule() {
 }
 
 bool TMainForm::RichEdit1MouseWheel(QWheelEvent* e) {
+  if (e->angleDelta().y() == 0) return false;   // a sideways wheel scrolls as the control does
   int line = RichEdit1->lineOfPos(RichEdit1->caretPos());
   line += e->angleDelta().y() > 0 ? -1 : 1;
   if (line < 0) line = 0;

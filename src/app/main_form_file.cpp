@@ -38,17 +38,18 @@ Prompt TMainForm::placedDialog(DialogType type, const std::string& text, PromptB
 
 double TMainForm::LoadTextFile(NcEditor* editor, const std::string& file, bool main, bool* accepted) {
   if (accepted) *accepted = false;
-  editor->clearText();
+  // Nothing in the editor or the document changes until the file's text is known and taken: a file
+  // that is declined or cannot be read leaves the document as it was.
+  int64_t size = regularFileSize(file);
   std::string bytes;
-  int64_t size = 0;
-  if (!readWholeFile(file, bytes, size)) {
-    prompts().show(placedDialog(DialogType::Error, "ﾌｧｲﾙが読み込めません｡\n" + file, PromptButtons::Ok));
-    return -1;
-  }
   if (size > kEditorTextLimit) {
     prompts().show(placedDialog(DialogType::Error,
                                 "ﾌｧｲﾙが大き過ぎます｡\n読み込めるのは150,000,000文字までです｡\n" + file,
                                 PromptButtons::Ok));
+    return -1;
+  }
+  if (size < 0 || !readWholeFile(file, bytes, size)) {
+    prompts().show(placedDialog(DialogType::Error, "ﾌｧｲﾙが読み込めません｡\n" + file, PromptButtons::Ok));
     return -1;
   }
 
@@ -57,56 +58,54 @@ double TMainForm::LoadTextFile(NcEditor* editor, const std::string& file, bool m
     return LastAnswer == IDYES;
   };
 
-  bool agreed = true;
-  editor->blockSignals(true);   // no change notifications while the text is set
+  std::optional<std::string> text;   // the editor's new text; nothing when declined
+  bool lineByLine = false;
   NcFileKind kind = detectFileKind(bytes);
   if (kind != NcFileKind::Plain) {
-    agreed = ask(byteOrderQuestion(kind), PromptButtons::YesNo);
-    if (agreed) editor->setTextUtf8(decodeMarkedText(kind, bytes));
+    if (ask(byteOrderQuestion(kind), PromptButtons::YesNo)) text = decodeMarkedText(kind, bytes);
+  } else if (std::string plain = decodePlainText(bytes); !plain.empty()) {
+    text = std::move(plain);
   } else {
-    editor->setTextUtf8(decodePlainText(bytes));
-  }
-  editor->blockSignals(false);
-
-  if (kind == NcFileKind::Plain && editor->length() == 0) {
-    if (Transfer.ReceivedPending) {
-      agreed = ask("受信されたデータ形式(コード)が違います。\n1.ｺｰﾄﾞ(ISO/EIA/ASCII/任意)を確認してください。\n"
-                   "2.NC機の機器設定を確認してください。",
-                   PromptButtons::Yes);
-    } else {
-      agreed = ask("ﾌｧｲﾙ形式が違います｡又は読込可能データが有りません。\n"
-                   "そのまま読み込みは可能ですが､ﾃﾞｰﾀの一部読み込めない可能性が有ります｡\n"
-                   "「はい(Y)」で読み込みを開始します。",
-                   PromptButtons::YesNo);
-    }
-    if (agreed) {
-      std::string text;
+    bool yes = Transfer.ReceivedPending
+                   ? ask("受信されたデータ形式(コード)が違います。\n1.ｺｰﾄﾞ(ISO/EIA/ASCII/任意)を確認してください。\n"
+                         "2.NC機の機器設定を確認してください。",
+                         PromptButtons::Yes)
+                   : ask("ﾌｧｲﾙ形式が違います｡又は読込可能データが有りません。\n"
+                         "そのまま読み込みは可能ですが､ﾃﾞｰﾀの一部読み込めない可能性が有ります｡\n"
+                         "「はい(Y)」で読み込みを開始します。",
+                         PromptButtons::YesNo);
+    if (yes) {
+      std::string joined;
       for (const std::string& line : splitLinesForFallback(bytes)) {
-        if (!text.empty()) text += "\r\n";
-        text += cp932::toUtf8(line);
+        if (!joined.empty()) joined += "\r\n";
+        joined += cp932::toUtf8(line);
       }
-      if (!text.empty()) {
-        editor->setTextUtf8(text);
-        editor->setModified(true);
-      }
+      text = std::move(joined);
+      lineByLine = true;
     }
+  }
+  if (!text) return static_cast<double>(size);
+
+  editor->blockSignals(true);   // no change notifications while the text is set
+  editor->setTextUtf8(*text);
+  editor->blockSignals(false);
+  if (lineByLine) {
+    // The line-by-line reading appends with notifications on, as an edit would.
+    editor->setModified(!text->empty());
     editor->setCaretPos(0);
     editor->ensureCursorVisible();
   }
-
   if (main) {
-    if (agreed) Document.DataFolder = folderOf(file);
+    Document.DataFolder = folderOf(file);
     clearIndexList();
   }
-  if (size == 0) {
-    editor->clearText();
-  } else {
+  if (size > 0) {
     Timer4->setInterval(1);
     Timer4->start();
   }
   Document.BreakpointLine = -1;
   jump_bp->setEnabled(false);
-  if (accepted) *accepted = agreed;
+  if (accepted) *accepted = true;
   return static_cast<double>(size);
 }
 

@@ -142,9 +142,13 @@ void TMainForm::FileNukidasiClick() {
   BufferLines lines = editorLines(RichEdit1);
   auto range = programRangeAt(lines, RichEdit1->lineOfPos(RichEdit1->caretPos()));
   if (!range) return;
+  // From the header line's start to the next header line's start (or the end), in the editor's own
+  // positions, so that LF-only and CR line ends count as they are.
   long start = RichEdit1->lineStartPos(range->startLine);
-  RichEdit1->SendScintilla(QsciScintilla::SCI_SETSEL, start, start + static_cast<long>(range->length));
-  if (range->length > 0 && InsertMode) {
+  long end = range->endLine < RichEdit1->lineCountAll() ? RichEdit1->lineStartPos(range->endLine)
+                                                         : static_cast<long>(RichEdit1->length());
+  RichEdit1->SendScintilla(QsciScintilla::SCI_SETSEL, start, end);
+  if (end > start && InsertMode) {
     SetEditStatus(5, "選択範囲");
     EditMenuClick();
   }

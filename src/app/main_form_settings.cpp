@@ -89,8 +89,9 @@ void TMainForm::runCommandLine() {
         break;
       case config::CommandLineStepKind::JoinPart: {
         RichEdit1->clearText();
-        LoadTextFile(RichEdit1, step->file, true);
-        if (!config::appendToJoinedSendFile(context.JoinedSendFile, cp932::toCp932(RichEdit1->textView()), &error))
+        bool loaded = false;
+        LoadTextFile(RichEdit1, step->file, true, &loaded);
+        if (loaded && !config::appendToJoinedSendFile(context.JoinedSendFile, cp932::toCp932(RichEdit1->textView()), &error))
           prompts().show(placedDialog(DialogType::Error,
                                       "ﾌｧｲﾙに書き込めません｡\n" + context.JoinedSendFile + "\n" + error,
                                       PromptButtons::Ok));
@@ -99,7 +100,6 @@ void TMainForm::runCommandLine() {
       }
       case config::CommandLineStepKind::OpenPlainPath:
         if (RichEdit1->isModified()) AskSaveChanges(SaveDialogFileName, "ﾃﾞｰﾀ保存");
-        RichEdit1->clearText();
         openFromCommandLine(step->file);
         reader.setDataFolder(Document.DataFolder);
         break;
@@ -171,8 +171,9 @@ void TMainForm::applySetLook(const config::SetLook& look) {
 
 void TMainForm::Set1Click(int tag) {
   std::string error;
-  config::storeBoundsForSet(config::settingIniPath(), IniPath, CurrentSetNo, config::currentCommSetting(),
-                            currentBounds(), &error);
+  if (!config::storeBoundsForSet(config::settingIniPath(), IniPath, CurrentSetNo, config::currentCommSetting(),
+                                 currentBounds(), &error))
+    prompts().show(placedDialog(DialogType::Error, "設定ﾌｧｲﾙに書き込めません｡\n" + error, PromptButtons::Ok));
   CurrentSetNo = config::validSetNo(tag);
   SavedMainBounds = currentBounds();
   LoadCommSetting(CurrentSetNo);

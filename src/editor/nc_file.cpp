@@ -1,5 +1,7 @@
 #include "editor/nc_file.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -79,6 +81,12 @@ std::vector<std::string> splitLinesForFallback(std::string_view raw) {
     if (!piece.empty()) lines.emplace_back(piece);
   }
   return lines;
+}
+
+int64_t regularFileSize(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+  return static_cast<int64_t>(st.st_size);
 }
 
 bool readWholeFile(const std::string& path, std::string& bytes, int64_t& size) {

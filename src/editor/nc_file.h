@@ -29,6 +29,9 @@ std::string decodePlainText(std::string_view bytes);
 // end (CR LF or LF); empty pieces are dropped. Returns CP932 lines.
 std::vector<std::string> splitLinesForFallback(std::string_view bytes);
 
+// The size of a regular file in bytes without reading it; -1 when it is not one or cannot be read.
+int64_t regularFileSize(const std::string& path);
+
 // Reads a whole file; false when it cannot be opened or read. size is its 64-bit byte count.
 bool readWholeFile(const std::string& path, std::string& bytes, int64_t& size);
 

@@ -30,7 +30,9 @@ NcEditor::NcEditor(QWidget* parent) : QsciScintilla(parent) {
 
 void NcEditor::setTextUtf8(const std::string& text) {
   SendScintilla(SCI_SETUNDOCOLLECTION, 0UL);
-  SendScintilla(SCI_SETTEXT, text.c_str());
+  // With its length: a NUL inside the text must not end it.
+  SendScintilla(SCI_CLEARALL);
+  SendScintilla(SCI_APPENDTEXT, static_cast<uintptr_t>(text.size()), text.c_str());
   SendScintilla(SCI_SETUNDOCOLLECTION, 1UL);
   SendScintilla(SCI_EMPTYUNDOBUFFER);
   SendScintilla(SCI_SETSAVEPOINT);

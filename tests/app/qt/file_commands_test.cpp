@@ -119,6 +119,36 @@ class FileCommandsTest : public QObject {
     QVERIFY(form->RichEdit1->isModified());
   }
 
+  void aDeclinedOrTooLargeFileLeavesTheDocumentAsItWas() {
+    writeBytes(path("a.nc"), "O1\r\nM30\r\n");
+    writeBytes(path("le.nc"), std::string("\xFF\xFEO\0", 4));
+    // Larger than the editor takes, and sparse: it must be refused before it is read.
+    std::ofstream(path("huge.nc").toStdString());
+    std::filesystem::resize_file(path("huge.nc").toStdString(), 160'000'000);
+    auto form = makeForm();
+    choices_ = {FileChoice{path("a.nc").toStdString(), 1}};
+    form->FileOpenClick();
+    prompts_.answer = IDNO;
+    choices_ = {FileChoice{path("le.nc").toStdString(), 1}, FileChoice{path("huge.nc").toStdString(), 1}};
+    form->FileOpenClick();
+    form->FileOpenClick();
+    QCOMPARE(prompts_.shown.size(), size_t(2));
+    QVERIFY(QString::fromStdString(prompts_.shown[1].text).startsWith(QString::fromUtf8("ﾌｧｲﾙが大き過ぎます")));
+    QCOMPARE(QString::fromStdString(form->RichEdit1->textUtf8()), QString("O1\r\nM30\r\n"));
+    QCOMPARE(form->Document.DocFileName, path("a.nc").toStdString());
+    QCOMPARE(form->Document.RecentFiles[0], path("a.nc").toStdString());
+  }
+
+  void aUtf16FileKeepsCharactersAfterANul() {
+    writeBytes(path("nul16.nc"), std::string("\xFF\xFEO\0" "1\0\0\0X\0", 10));
+    auto form = makeForm();
+    prompts_.answer = IDYES;
+    choices_ = {FileChoice{path("nul16.nc").toStdString(), 1}};
+    form->FileOpenClick();
+    QCOMPARE(form->RichEdit1->length(), 4);
+    QCOMPARE(form->RichEdit1->textUtf8(), std::string("O1\0X", 4));
+  }
+
   void recentFilesMoveToTheTopAndDropTheFifth() {
     auto form = makeForm();
     for (const char* f : {"/f1", "/f2", "/f3", "/f4", "/f5"}) form->AddRecentFile(f);

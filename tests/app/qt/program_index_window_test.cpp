@@ -70,6 +70,13 @@ class ProgramIndexWindowTest : public QObject {
     QCOMPARE(form->RichEdit1->selectedText(), QString("O2\r\nG02\r\nM30"));
   }
 
+  void programSelectionInALineFeedOnlyText() {
+    auto form = formWith("O1000\nG00X0\nG01Y1\nO2000\nM30\n");
+    form->RichEdit1->setCaretPos(form->RichEdit1->lineStartPos(1));
+    form->FileNukidasiClick();
+    QCOMPARE(form->RichEdit1->selectedText(), QString("O1000\nG00X0\nG01Y1\n"));
+  }
+
   void theAbortButtonEndsAScan() {
     auto form = formWith("O1\r\n");
     form->ProgramIndex.Complete = false;
