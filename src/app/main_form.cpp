@@ -199,7 +199,7 @@ void TMainForm::dropUrls(const QList<QUrl>& urls) {
 void TMainForm::WMDropFiles(const QStringList& files) {
   if (files.isEmpty() || files.size() > 2) return;
   // A transfer owns the editor until it ends.
-  if (transferRunning()) return;
+  if (dropRefused()) return;
   std::string name = files.first().toStdString();
   if (!std::filesystem::is_regular_file(name)) return;   // a folder or a vanished file
   if (RichEdit1->isModified()) AskSaveChanges(SaveDialogFileName, "ﾃﾞｰﾀ保存");
@@ -223,7 +223,9 @@ void TMainForm::SpeedButton13Click() {
   Transfer.AbortRequested = true;
   Utility.ScreenSaverActive(true);
   Transfer.AbortClicked = true;
-  if (!ProgramIndex.Complete) AbortExtraction(true, 0);
+  // Ending an index scan unlocks the window, which a running transfer still needs locked: a second
+  // transfer could start on the same port before the first has ended.
+  if (!ProgramIndex.Complete && !Transfer.Active) AbortExtraction(true, 0);
 }
 
 void TMainForm::Menu_verClick() {

@@ -124,6 +124,11 @@ class TMainForm : public QMainWindow {
   std::function<std::optional<std::string>(const std::string& caption, const std::string& folder)> folderDialogHook;
   bool StepRequested = false;          // the operator asked for the next line of a step send
   bool ClosingAfterTransfer = false;   // the transfer itself closes the program
+  bool TransferLocked = false;         // locked for a transfer, from the send or receive button to Timer1
+  bool SelectionDialogOpen = false;    // the selection send's dialog is up and no send has started
+  void selectionDialogClosed();
+  // Puts another serial line under the transfers (tests use a fake); only while none runs.
+  void useSerialLine(std::unique_ptr<SerialLine> line);
   std::unique_ptr<SerialLine> Line;
   std::unique_ptr<WindowTransferHost> Host;
   std::unique_ptr<TCommEngine> Engine;
@@ -258,6 +263,8 @@ class TMainForm : public QMainWindow {
   void completionKey();
   std::string caretCharacterBytes() const;
   bool transferRunning() const { return Transfer.Active && !ClosingAfterTransfer; }
+  // Dropped files would replace the document under a transfer or under the selection send's dialog.
+  bool dropRefused() const { return transferRunning() || TransferLocked; }
   void connectTransfer();
 };
 

@@ -14,6 +14,8 @@
 void TMainForm::SpeedButton9Click() {
   if (TransferButtonsIgnored(Transfer)) return;
   if (RichEdit1->isModified()) AskSaveChanges(SaveDialogFileName, "ﾃﾞｰﾀ保存");
+  // A cancelled dialog starts no receive, so its Shift request goes with it.
+  const bool closeRequestBefore = Transfer.CloseAfterTransfer;
   TakeCloseRequest(Transfer, QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier);
   SetTransferStatus(6, "");
   makeProgressBar();
@@ -34,13 +36,17 @@ void TMainForm::SpeedButton9Click() {
       if (dir.isEmpty()) return std::nullopt;
       return dir.toStdString();
     }();
-    if (!picked) return;
+    if (!picked) {
+      Transfer.CloseAfterTransfer = closeRequestBefore;
+      return;
+    }
     chosen = *picked;
   } else {
     SaveDialogTitle = "受信ﾃﾞｰﾀ名";
     auto choice = runFileDialog({true, SaveDialogTitle, folder, "", OptionValues.FilterIndex});
     if (!choice) {
       SaveDialogFileName = Document.DocFileName;
+      Transfer.CloseAfterTransfer = closeRequestBefore;
       return;
     }
     chosen = choice->path;
@@ -69,14 +75,16 @@ void TMainForm::startReceive(const std::string& chosen) {
 // The command line's receive: the same without any dialog.
 void TMainForm::receiveFromCommandLine() {
   SetTransferStatus(6, "");
+  if (!IsOspSet(CurrentSetNo)) SaveDialogTitle = "受信ﾃﾞｰﾀ名";
   makeProgressBar();
   startReceive(Transfer.TransferFile);
 }
 
 // The finishing timer's receive branch: the received file becomes the document.
 void TMainForm::finishReceive(bool split) {
+  // ReceivedPending stays set until the next transfer starts: the file reader words its message
+  // for received data by it.
   if (loadAsDocument(Transfer.TransferFile)) SetEditStatus(1, "");
-  Transfer.ReceivedPending = false;
   if (split) opSaveClick();
   Host->showTransferView(false);
   ProgramIndex.Complete = false;

@@ -1,6 +1,7 @@
 // The send and repeat buttons, the step send and the finishing timer that ends every transfer.
 #include <QApplication>
 #include <QGuiApplication>
+#include <QPushButton>
 
 #include "app/forms.h"
 #include "app/main_form.h"
@@ -34,6 +35,16 @@ void TMainForm::connectTransfer() {
   connect(send_step, &QAction::triggered, this, &TMainForm::send_stepClick);
 }
 
+void TMainForm::useSerialLine(std::unique_ptr<SerialLine> line) {
+  Receiver.reset();
+  Sender.reset();
+  Engine.reset();
+  Line = std::move(line);
+  Engine = std::make_unique<TCommEngine>(*Line, *Host, Transfer);
+  Sender = std::make_unique<TSendProcedure>(*Engine);
+  Receiver = std::make_unique<TReceiveProcedure>(*Engine, *ReceiveViewAdapter);
+}
+
 void TMainForm::SpeedButton10Click(int tag) {
   SetTransferStatus(6, SetUpRepeat(Transfer, tag));
   if (TransferButtonsIgnored(Transfer)) return;
@@ -47,6 +58,9 @@ void TMainForm::SpeedButton10Click(int tag) {
   }
   SetControlsForTransfer(false);
   RichEdit1->setReadOnly(true);
+  // Shift asks to close after this send; a send that never starts must not leave that request to
+  // the next transfer.
+  const bool closeRequestBefore = Transfer.CloseAfterTransfer;
   TakeSendLock(Transfer, QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier);
 
   switch (ChooseSendMode(config::currentCommSetting(), OptionValues)) {
@@ -58,12 +72,14 @@ void TMainForm::SpeedButton10Click(int tag) {
         prompts().show(placedDialog(DialogType::Error,
                                     check == DncIndexCheck::StillRunning ? kIndexRunningMessage : kNoProgramForDncMessage,
                                     PromptButtons::Ok));
+        Transfer.CloseAfterTransfer = closeRequestBefore;
         RichEdit1->setReadOnly(false);
         SetControlsForTransfer(true);
         return;
       }
       // The DNC send itself is not part of this program yet.
       prompts().show(placedDialog(DialogType::Error, "DNC送信は使用できません｡", PromptButtons::Ok));
+      Transfer.CloseAfterTransfer = closeRequestBefore;
       RichEdit1->setReadOnly(false);
       SetControlsForTransfer(true);
       return;
@@ -78,6 +94,8 @@ void TMainForm::SpeedButton10Click(int tag) {
       BufferLines lines(RichEdit1->textView(), RichEdit1->lineCountAll(),
                         [this](int i) { return static_cast<std::size_t>(RichEdit1->lineStartPos(i)); });
       ReadForm->SetUpSelectionSend(selectionSendEntries(ProgramIndex.items(), lines));
+      connect(ReadForm, &QDialog::finished, this, &TMainForm::selectionDialogClosed, Qt::UniqueConnection);
+      SelectionDialogOpen = true;
       SavedMainBounds = currentBounds();
       ReadForm->show();
       return;
@@ -85,11 +103,27 @@ void TMainForm::SpeedButton10Click(int tag) {
   }
 }
 
+// The selection dialog's send button disables its save buttons before it closes and sends; its
+// cancel button starts the finishing timer after it closes. Closed any other way (close box, Esc),
+// the dialog would leave the window locked, so the finishing timer is started here too (the cancel
+// button's own start only restarts it).
+void TMainForm::selectionDialogClosed() {
+  if (!SelectionDialogOpen) return;
+  SelectionDialogOpen = false;
+  if (ReadForm && !ReadForm->Button2->isEnabled()) return;
+  Host->restoreScreenSaver();
+  Timer1->start();
+}
+
 void TMainForm::Timer1Timer() {
   SetTransferStatus(6, "");
   SetTransferStatus(2, "");
   Timer1->stop();
   FinishingPlan plan = PlanFinishing(Transfer, OptionValues, config::currentCommSetting(), Host->now());
+  // The normal ends have acted on it; a send that never started (selection cancelled) must not
+  // pass it on to the next transfer.
+  Transfer.CloseAfterTransfer = false;
+  SelectionDialogOpen = false;
   if (plan.closeSelectionDialog && ReadForm) ReadForm->close();
   SetControlsForTransfer(true);
   EditMenuClick();

@@ -19,6 +19,7 @@ void TMainForm::SetControlsForTransfer(bool enable) {
   Menu_log->setEnabled(enable || Transfer.LogView);
   if (!enable) {
     if (Transfer.LogView) return;
+    TransferLocked = true;
     SpeedButton[13]->setEnabled(true);
     StatusBar2->show();
     StatusBar1->hide();
@@ -26,6 +27,7 @@ void TMainForm::SetControlsForTransfer(bool enable) {
     else makeProgressBar();
     return;
   }
+  TransferLocked = false;
   SpeedButton[13]->setEnabled(false);
   RichEdit1->setReadOnly(false);
   RichEdit1->setCaretPos(0);

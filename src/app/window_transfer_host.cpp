@@ -146,7 +146,11 @@ void WindowTransferHost::restoreScreenSaver() {
 
 void WindowTransferHost::closeProgram() {
   form_->ClosingAfterTransfer = true;
-  QTimer::singleShot(0, form_, [f = form_] { f->close(); });
+  QTimer::singleShot(0, form_, [f = form_] {
+    f->close();
+    // A close that the save question kept open must not disarm the refusal for later transfers.
+    f->ClosingAfterTransfer = false;
+  });
 }
 
 void WindowTransferHost::powerOff() { Utility.PowerOff(); }

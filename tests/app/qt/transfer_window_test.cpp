@@ -1,0 +1,422 @@
+// The transfers as the window runs them, on a fake serial line: the abort button, ESC and the close
+// box during a send's start wait and during a receive, the finishing timer with its unlock and mail
+// notice, the close after a normal end, the step send, the selection dialog, and every path that
+// starts no transfer.
+#include <QApplication>
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <fstream>
+
+#include "app/main_form.h"
+#include "comm/fake_line.h"
+#include "comm/qt/read_form.h"
+#include "config/comm_setting.h"
+#include "config/options.h"
+#include "editor/qt/nc_editor.h"
+#include "support/recording_prompts.h"
+#include "util/cp932.h"
+#include "util/prompts.h"
+#include "util/utility.h"
+
+namespace {
+
+const std::string kProgram = "O1000\r\nG01X10.\r\nM30\r\n";
+
+void writeFile(const QString& path, const std::string& bytes) {
+  std::ofstream(path.toStdString(), std::ios::binary) << bytes;
+}
+
+QString readText(const QString& path) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return {};
+  return QString::fromUtf8(f.readAll());
+}
+
+bool shown(const RecordingPrompts& p, const std::string& text) {
+  for (const Prompt& x : p.shown)
+    if (x.text.find(text) != std::string::npos) return true;
+  return false;
+}
+
+}  // namespace
+
+class TransferWindowTest : public QObject {
+  Q_OBJECT
+  QTemporaryDir home_;
+  RecordingPrompts prompts_;
+  FakeLine* line_ = nullptr;
+
+  QString mailFile() const { return home_.filePath("mail.txt"); }
+  QString logText(const char* suffix) const {
+    QFile f(home_.filePath(QString("TesvoV3") + suffix));
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return QString::fromStdString(cp932::toUtf8(f.readAll().toStdString()));
+  }
+
+  // A shown window on a fake line, holding the document a.nc, with a set that sends ISO and
+  // receives ASCII on the NC's start signal.
+  std::unique_ptr<TMainForm> makeForm(bool withDocument = true) {
+    auto form = std::make_unique<TMainForm>();
+    form->show();
+    QTest::qWait(10);
+    setPromptService(&prompts_);
+    prompts_.shown.clear();
+    prompts_.answer = IDYES;
+    auto line = std::make_unique<FakeLine>();
+    line_ = line.get();
+    form->useSerialLine(std::move(line));
+    // Never the system's own power-off, screen saver or mail.
+    Utility.SetPowerOffHandler([] { return false; });
+    Utility.SetScreenSaverSwitch([](bool) {});
+    Utility.MailSettings().program = home_.filePath("sendmail.sh").toStdString();
+    Utility.MailSettings().sleep = [](int) {};
+    QFile::remove(mailFile());
+
+    OptionValues = TOptionValues{};
+    CurrentSetNo = 1;
+    TCommSetting& set = config::currentCommSetting();
+    set = TCommSetting{};
+    set.SendPort = set.ReadPort = "/dev/fake-nc";
+    set.SendSpeed = set.ReadSpeed = 5;
+    set.ReadCode = 1;
+    form->Transfer = TTransferState{};
+    if (withDocument) {
+      writeFile(home_.filePath("a.nc"), kProgram);
+      form->WMDropFiles({home_.filePath("a.nc")});
+    }
+    return form;
+  }
+
+  // The NC's bytes, once the port has been set up (its set-up drops whatever was waiting).
+  void ncSendsLater(TMainForm& f, const std::string& bytes, int ms = 100) {
+    QTimer::singleShot(ms, &f, [this, bytes] { line_->queueIncoming(bytes); });
+  }
+
+  static bool locked(TMainForm& f) {
+    return !f.SpeedButton[10]->isEnabled() && !f.SpeedButton[9]->isEnabled() && f.SpeedButton[13]->isEnabled() &&
+           f.StatusBar2->isVisible();
+  }
+  static bool unlocked(TMainForm& f) {
+    return f.SpeedButton[10]->isEnabled() && f.SpeedButton[9]->isEnabled() && !f.SpeedButton[13]->isEnabled() &&
+           !f.RichEdit1->isReadOnly() && f.StatusBar2->isHidden() && !f.Transfer.Active;
+  }
+
+  // The operator's ways of stopping a transfer, delivered while it waits.
+  static void stopLater(TMainForm& f, const QString& how, int ms = 100) {
+    QTimer::singleShot(ms, &f, [&f, how] {
+      if (how == "button") f.SpeedButton[13]->click();
+      else if (how == "escape") QTest::keyClick(f.RichEdit1, Qt::Key_Escape);
+      else if (how == "F3") QTest::keyClick(f.RichEdit1, Qt::Key_F3);
+      else if (how == "close") QVERIFY(!f.close());
+    });
+  }
+
+ private slots:
+  void initTestCase() {
+    qputenv("TESVOV3_HOME", home_.path().toUtf8());
+    qunsetenv("TESVOV3_PROMPTS");
+    writeFile(home_.filePath("sendmail.sh"), "#!/bin/sh\ncat > \"$(dirname \"$0\")/mail.txt\"\n");
+    QFile::setPermissions(home_.filePath("sendmail.sh"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  }
+
+  void stoppingTheSendsStartWait_data() {
+    QTest::addColumn<QString>("how");
+    for (const char* how : {"button", "escape", "F3", "close"}) QTest::newRow(how) << QString(how);
+  }
+  void stoppingTheSendsStartWait() {
+    QFETCH(QString, how);
+    auto form = makeForm();
+    form->RichEdit1->insertAt("(EDIT)", 0, 0);
+    QVERIFY(form->RichEdit1->isModified());
+    form->Transfer.CloseAfterTransfer = true;   // as "END" on the command line
+    TCommSetting& set = config::currentCommSetting();
+    set.MailNotify = "Y";
+    set.MailAddress = "op@example.jp";
+    set.MailSubject = "NC";
+
+    stopLater(*form, how);
+    form->SpeedButton10Click(1);
+
+    QString log = logText("_S.log");
+    QVERIFY2(log.contains(QString::fromUtf8("  送信待機中に手動操作にて中止\n")), qPrintable(log));
+    QVERIFY2(log.contains(QString::fromUtf8("  送信中止　ｴﾗｰ番号 1033\n")), qPrintable(log));
+    QCOMPARE(QByteArray::fromStdString(line_->written()).toHex(), QByteArray("14"));   // the closing DC4
+    QVERIFY(!line_->isOpen());
+    // Locked until the finishing timer; no index-scan message from the abort button.
+    QVERIFY(locked(*form));
+    QVERIFY(!shown(prompts_, "ﾌﾟﾛｸﾞﾗﾑ番号検索を中止します｡"));
+    QTRY_VERIFY_WITH_TIMEOUT(unlocked(*form), 4000);
+
+    QVERIFY(form->isVisible());                  // an aborted send does not close the program
+    QVERIFY(!form->Transfer.CloseAfterTransfer);
+    QVERIFY(form->RichEdit1->isModified());      // unsaved edits keep their save question
+    QVERIFY(form->Label1->isVisible() && form->Label2->isHidden());
+    QVERIFY(!form->SpeedButton[14]->isEnabled());
+    QVERIFY(form->ProgressBar == nullptr);
+    QString mail = readText(mailFile());
+    QVERIFY2(mail.contains("To: op@example.jp"), qPrintable(mail));
+    QVERIFY2(mail.contains(QString::fromUtf8("\n送信中断しました｡")), qPrintable(mail));
+  }
+
+  void stoppingAReceive_data() {
+    QTest::addColumn<QString>("how");
+    for (const char* how : {"button", "escape", "close"}) QTest::newRow(how) << QString(how);
+  }
+  void stoppingAReceive() {
+    QFETCH(QString, how);
+    auto form = makeForm(false);
+    QVERIFY(!form->ProgramIndex.Complete);   // no scan has run: the abort button must not end one
+    form->Transfer.CloseAfterTransfer = true;
+    const QString target = home_.filePath("r.nc");
+    form->fileDialogHook = [&](const FileDialogRequest& r) -> std::optional<FileChoice> {
+      if (!r.save) return std::nullopt;
+      return FileChoice{target.toStdString(), 0};
+    };
+
+    stopLater(*form, how);
+    form->SpeedButton9Click();
+
+    QString log = logText("_R.log");
+    QVERIFY2(log.contains(QString::fromUtf8("  手動操作にて受信待機中に中止\n")), qPrintable(log));
+    QVERIFY2(log.contains(QString::fromUtf8("  受信中止　ｴﾗｰ番号 0\n")), qPrintable(log));
+    QCOMPARE(QByteArray::fromStdString(line_->written()).toHex(), QByteArray("14"));
+    QVERIFY(!line_->isOpen());
+    QVERIFY(!QFile::exists(target));
+    QVERIFY(locked(*form));
+    QVERIFY(!shown(prompts_, "ﾌﾟﾛｸﾞﾗﾑ番号検索を中止します｡"));
+    QTRY_VERIFY_WITH_TIMEOUT(unlocked(*form), 4000);
+    QVERIFY(form->isVisible());
+    QVERIFY(!form->Transfer.CloseAfterTransfer);
+    QCOMPARE(form->Document.DocFileName, std::string("無題"));
+    QVERIFY(form->RichEdit1->length() == 0);
+    QVERIFY(!QFile::exists(mailFile()));   // no send was prepared
+  }
+
+  // A normal end with the close request closes the window as the user would: a cancelled save
+  // question keeps it open, and the next transfer still refuses a close.
+  void normalEndClosesTheWindowThroughItsSaveQuestion_data() {
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("closes");
+    QTest::newRow("no: closes") << int(IDNO) << true;
+    QTest::newRow("cancel: stays") << int(IDCANCEL) << false;
+  }
+  void normalEndClosesTheWindowThroughItsSaveQuestion() {
+    QFETCH(int, answer);
+    QFETCH(bool, closes);
+    auto form = makeForm();
+    form->RichEdit1->insertAt("(EDIT)", 0, 0);
+    form->Transfer.CloseAfterTransfer = true;
+    TCommSetting& set = config::currentCommSetting();
+    set.MailNotify = "Y";
+    set.MailAddress = "op@example.jp";
+    prompts_.answer = answer;
+    ncSendsLater(*form, "\x11");
+
+    form->SpeedButton10Click(1);
+    QVERIFY2(logText("_S.log").endsWith(QString::fromUtf8("  送信完了\n")), qPrintable(logText("_S.log")));
+    QTRY_VERIFY_WITH_TIMEOUT(shown(prompts_, " への変更を保存しますか？"), 2000);
+    QCOMPARE(form->isVisible(), !closes);
+    QVERIFY(!form->ClosingAfterTransfer);
+    QVERIFY(!form->Transfer.CloseAfterTransfer);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(mailFile()), 4000);
+    QVERIFY(readText(mailFile()).contains(QString::fromUtf8("\n送信無事完了しました｡")));
+    if (closes) return;
+
+    QTRY_VERIFY_WITH_TIMEOUT(unlocked(*form), 2000);
+    QVERIFY(form->RichEdit1->isModified());
+    line_->clearWritten();
+    stopLater(*form, "close");
+    form->SpeedButton10Click(1);
+    QVERIFY(form->isVisible());
+    QVERIFY(logText("_S.log").contains(QString::fromUtf8("  送信中止　ｴﾗｰ番号 1033\n")));
+  }
+
+  // The finishing timer's receive branch: the received file becomes the document.
+  void aReceivedFileBecomesTheDocument() {
+    auto form = makeForm();
+    const QString target = home_.filePath("received.nc");
+    form->fileDialogHook = [&](const FileDialogRequest&) -> std::optional<FileChoice> {
+      return FileChoice{target.toStdString(), 0};
+    };
+    ncSendsLater(*form, "%\nO1234\nG00X0\n%\n");
+
+    form->SpeedButton9Click();
+    QCOMPARE(readText(target), QString("O1234\r\nG00 X0\r\n"));
+    QVERIFY(locked(*form));
+    QTRY_VERIFY_WITH_TIMEOUT(unlocked(*form), 4000);
+    QCOMPARE(QString::fromStdString(form->RichEdit1->textUtf8()), QString("O1234\r\nG00 X0\r\n"));
+    QCOMPARE(form->Document.DocFileName, target.toStdString());
+    QCOMPARE(form->SaveDialogFileName, target.toStdString());
+    QCOMPARE(form->Document.TitleMode, 1);
+    QCOMPARE(form->Document.RecentFiles[0], target.toStdString());
+    QVERIFY(!form->RichEdit1->isModified());
+    QVERIFY(form->Transfer.ReceivedPending);   // until the next transfer starts
+    QVERIFY(form->isVisible());
+    QVERIFY(!QFile::exists(mailFile()));
+  }
+
+  void stepSendWaitsForTheStepButtonOrSpace_data() {
+    QTest::addColumn<bool>("space");
+    QTest::newRow("step button") << false;
+    QTest::newRow("space key") << true;
+  }
+  void stepSendWaitsForTheStepButtonOrSpace() {
+    QFETCH(bool, space);
+    auto form = makeForm();
+    OptionValues.StepSend = true;
+    ncSendsLater(*form, "\x11", 50);
+    size_t beforeStep = 0, afterStep = 0;
+    bool stepEnabled = false;
+    QTimer::singleShot(300, form.get(), [&] {
+      beforeStep = line_->written().size();
+      stepEnabled = form->SpeedButton[14]->isEnabled();
+      if (space) QTest::keyClick(form->RichEdit1, Qt::Key_Space);
+      else form->SpeedButton[14]->click();
+    });
+    QTimer::singleShot(600, form.get(), [&] {
+      afterStep = line_->written().size();
+      form->SpeedButton[13]->click();
+    });
+    form->SpeedButton10Click(1);
+
+    QVERIFY(stepEnabled);
+    QCOMPARE(beforeStep, size_t(1 + 6));   // the line feed before the start, then "O1000" LF
+    QCOMPARE(afterStep, beforeStep + 8);   // "G01X10." LF, then the next wait
+    QVERIFY(logText("_S.log").contains(QString::fromUtf8("ｴﾗｰ番号 1032")));
+    QTRY_VERIFY_WITH_TIMEOUT(unlocked(*form), 4000);
+    QVERIFY(!form->SpeedButton[14]->isEnabled());
+  }
+
+  // The editor is read-only under the selection dialog: a dropped file would rename the document
+  // without replacing its text, and a later save would write the old text under the new name.
+  void aFileDroppedUnderTheSelectionDialogIsRefused() {
+    auto form = makeForm();
+    OptionValues.SelectSend = "Y";
+    form->SpeedButton10Click(1);
+    QVERIFY(ReadForm && ReadForm->isVisible());
+    writeFile(home_.filePath("other.nc"), "O2000\r\nM30\r\n");
+    form->WMDropFiles({home_.filePath("other.nc")});
+    QCOMPARE(form->Document.DocFileName, home_.filePath("a.nc").toStdString());
+    QCOMPARE(form->SaveDialogFileName, home_.filePath("a.nc").toStdString());
+    QCOMPARE(QString::fromStdString(form->RichEdit1->textUtf8()), QString::fromStdString(kProgram));
+    ReadForm->Button6->click();
+    QTRY_VERIFY_WITH_TIMEOUT(unlocked(*form), 4000);
+    form->WMDropFiles({home_.filePath("other.nc")});
+    QCOMPARE(form->Document.DocFileName, home_.filePath("other.nc").toStdString());
+  }
+
+  // The selection dialog holds the lock; however it closes without a send, the finishing timer
+  // unlocks.
+  void theSelectionDialogUnlocksHoweverItCloses_data() {
+    QTest::addColumn<QString>("how");
+    for (const char* how : {"cancel", "close box", "send"}) QTest::newRow(how) << QString(how);
+  }
+  void theSelectionDialogUnlocksHoweverItCloses() {
+    QFETCH(QString, how);
+    auto form = makeForm();
+    OptionValues.SelectSend = "Y";
+    form->SpeedButton10Click(1);
+    QVERIFY(ReadForm && ReadForm->isVisible());
+    QVERIFY(locked(*form));
+
+    if (how == "cancel") {
+      ReadForm->Button6->click();
+    } else if (how == "close box") {
+      ReadForm->close();
+    } else {
+      // The send runs inside the click; it must stay locked past the finishing timer's interval.
+      bool lockedLater = false;
+      QTimer::singleShot(2300, form.get(), [&] {
+        lockedLater = locked(*form) && form->Transfer.Active;
+        form->SpeedButton[13]->click();
+      });
+      ReadForm->Button5->click();
+      QVERIFY(lockedLater);
+      QVERIFY(logText("_S.log").contains(QString::fromUtf8("  ﾌﾟﾛｸﾞﾗﾑ番号選択で送信\n")));
+    }
+    QVERIFY(!ReadForm->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(unlocked(*form), 4000);
+    QVERIFY(!form->TransferLocked);
+  }
+
+  // Paths that start no transfer, or end before the line is usable, leave the window unlocked.
+  void pathsWithoutATransferLeaveTheWindowUnlocked_data() {
+    QTest::addColumn<QString>("path");
+    for (const char* p : {"empty editor", "receive dialog cancelled", "OSP folder cancelled", "DNC set",
+                          "send port fails", "receive port fails"})
+      QTest::newRow(p) << QString(p);
+  }
+  void pathsWithoutATransferLeaveTheWindowUnlocked() {
+    QFETCH(QString, path);
+    const bool empty = path == "empty editor";
+    auto form = makeForm(!empty);
+    form->fileDialogHook = [&](const FileDialogRequest& r) -> std::optional<FileChoice> {
+      if (path.endsWith("fails")) return FileChoice{home_.filePath("r.nc").toStdString(), 0};
+      (void)r;
+      return std::nullopt;
+    };
+    form->folderDialogHook = [](const std::string&, const std::string&) { return std::nullopt; };
+
+    if (empty) {
+      form->SpeedButton10Click(1);
+      QVERIFY(shown(prompts_, "送信ﾃﾞｰﾀが有りません｡"));
+    } else if (path == "receive dialog cancelled") {
+      form->SpeedButton9Click();
+      QCOMPARE(form->SaveDialogFileName, form->Document.DocFileName);
+    } else if (path == "OSP folder cancelled") {
+      CurrentSetNo = 11;
+      form->SpeedButton9Click();
+    } else if (path == "DNC set") {
+      config::currentCommSetting().SendDnc = 1;
+      form->SpeedButton10Click(1);
+      QCOMPARE(prompts_.shown.size(), size_t(1));
+    } else {
+      line_->setOpenFails(true);
+      if (path.startsWith("send")) form->SpeedButton10Click(1);
+      else form->SpeedButton9Click();
+      QVERIFY(!prompts_.shown.empty());   // the port set-up's message
+      QVERIFY(locked(*form));
+      QTRY_VERIFY_WITH_TIMEOUT(unlocked(*form), 4000);
+      QVERIFY(logText(path.startsWith("send") ? "_S.log" : "_R.log").contains(QString::fromUtf8("  通信設定不可で中止\n")));
+    }
+    QVERIFY(unlocked(*form));
+    QVERIFY(!form->TransferLocked);
+    QVERIFY(form->isVisible());
+  }
+
+  // Shift on a button asks to close after that transfer only: a transfer that never starts leaves
+  // no request behind for the next one.
+  void shiftOnAButtonWhoseTransferNeverStartsLeavesNoCloseRequest_data() {
+    QTest::addColumn<QString>("path");
+    for (const char* p : {"receive dialog cancelled", "selection cancelled", "DNC set"}) QTest::newRow(p) << QString(p);
+  }
+  void shiftOnAButtonWhoseTransferNeverStartsLeavesNoCloseRequest() {
+    QFETCH(QString, path);
+    auto form = makeForm();
+    form->fileDialogHook = [](const FileDialogRequest&) { return std::nullopt; };
+    QTest::keyPress(form->windowHandle(), Qt::Key_Shift, Qt::ShiftModifier);
+    if (!(QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier))
+      QSKIP("this platform does not report a held Shift key");
+    if (path == "receive dialog cancelled") {
+      form->SpeedButton9Click();
+    } else if (path == "DNC set") {
+      config::currentCommSetting().SendDnc = 1;
+      form->SpeedButton10Click(1);
+    } else {
+      OptionValues.SelectSend = "Y";
+      form->SpeedButton10Click(1);
+      QVERIFY(form->Transfer.CloseAfterTransfer);   // asked for the send that the dialog would start
+      ReadForm->Button6->click();
+      QTRY_VERIFY_WITH_TIMEOUT(unlocked(*form), 4000);
+    }
+    QTest::keyRelease(form->windowHandle(), Qt::Key_Shift, Qt::NoModifier);
+    QVERIFY(!form->Transfer.CloseAfterTransfer);
+    QVERIFY(unlocked(*form));
+  }
+};
+
+QTEST_MAIN(TransferWindowTest)
+#include "transfer_window_test.moc"
