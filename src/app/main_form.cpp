@@ -223,9 +223,9 @@ void TMainForm::SpeedButton13Click() {
   Transfer.AbortRequested = true;
   Utility.ScreenSaverActive(true);
   Transfer.AbortClicked = true;
-  // Ending an index scan unlocks the window, which a running transfer still needs locked: a second
-  // transfer could start on the same port before the first has ended.
-  if (!ProgramIndex.Complete && !Transfer.Active) AbortExtraction(true, 0);
+  // Ending an index scan unlocks the window, which a transfer (or the selection dialog before its
+  // send) still holds locked: a second transfer could start on the same port before the first ends.
+  if (!ProgramIndex.Complete && !Transfer.Active && !TransferLocked) AbortExtraction(true, 0);
 }
 
 void TMainForm::Menu_verClick() {

@@ -3,6 +3,7 @@
 // notice, the close after a normal end, the step send, the selection dialog, and every path that
 // starts no transfer.
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -308,6 +309,27 @@ class TransferWindowTest : public QObject {
     QCOMPARE(form->Document.DocFileName, home_.filePath("other.nc").toStdString());
   }
 
+  // The abort button under the selection dialog ends no index scan, whose end would unlock the
+  // window while the dialog still holds it.
+  void theAbortButtonLeavesTheSelectionDialogsLock() {
+    auto form = makeForm();
+    OptionValues.SelectSend = "Y";
+    form->SpeedButton10Click(1);
+    form->Timer4->stop();
+    form->ProgramIndex.Complete = false;
+    form->SpeedButton[13]->click();
+    QVERIFY(!shown(prompts_, "ﾌﾟﾛｸﾞﾗﾑ番号検索を中止します｡"));
+    QVERIFY(locked(*form));
+    ReadForm->Button6->click();
+    QTRY_VERIFY_WITH_TIMEOUT(unlocked(*form), 4000);
+
+    // Without a transfer the button ends the scan as before.
+    form->SpeedButton[13]->setEnabled(true);
+    form->SpeedButton[13]->click();
+    QVERIFY(shown(prompts_, "ﾌﾟﾛｸﾞﾗﾑ番号検索を中止します｡"));
+    QVERIFY(form->ProgramIndex.Complete);
+  }
+
   // The selection dialog holds the lock; however it closes without a send, the finishing timer
   // unlocks.
   void theSelectionDialogUnlocksHoweverItCloses_data() {
@@ -385,6 +407,84 @@ class TransferWindowTest : public QObject {
     QVERIFY(unlocked(*form));
     QVERIFY(!form->TransferLocked);
     QVERIFY(form->isVisible());
+  }
+
+  void repeatWhileALogIsShownOnlyCounts() {
+    auto form = makeForm();
+    writeFile(home_.filePath("TesvoV3_S.log"), "2026/12/14 9:05:07  \x91\x97\x90\x4D\n");
+    form->Menu_sendClick(1);
+    QVERIFY(form->Transfer.LogView);
+    form->SpeedButton10Click(2);
+    QCOMPARE(form->StatusBar2->panel(6), QString::fromUtf8("送信:001"));
+    QCOMPARE(line_->calls().open, 0L);
+    QVERIFY(form->Transfer.LogView);
+    QVERIFY(!form->TransferLocked);
+    form->Menu_sendClick(4);
+    QVERIFY(unlocked(*form));
+  }
+
+  // The command line's receive runs from the first idle moment without any dialog; an OSP set's
+  // folder takes the temporary file with or without its trailing separator.
+  void commandLineReceiveNeedsNoDialog_data() {
+    QTest::addColumn<int>("set");
+    QTest::addColumn<QString>("request");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("title");
+    const QString osp = home_.filePath("osp");
+    QTest::newRow("OSP folder with separator") << 11 << osp + "/" << osp + "/osp_data.tmp" << "<受信>osp_data.tmp";
+    QTest::newRow("OSP folder without") << 12 << osp << osp + "/osp_data.tmp" << "<受信>osp_data.tmp";
+    QTest::newRow("plain set, file name only") << 1 << home_.filePath("in.nc") << home_.filePath("in.nc") << "<受信>in.nc";
+  }
+  void commandLineReceiveNeedsNoDialog() {
+    QFETCH(int, set);
+    QFETCH(QString, request);
+    QFETCH(QString, target);
+    QFETCH(QString, title);
+    QDir().mkpath(home_.filePath("osp"));
+    auto form = makeForm();
+    QVERIFY(form->IdleDone);
+    bool asked = false;
+    form->fileDialogHook = [&](const FileDialogRequest&) -> std::optional<FileChoice> {
+      asked = true;
+      return std::nullopt;
+    };
+    form->folderDialogHook = [&](const std::string&, const std::string&) -> std::optional<std::string> {
+      asked = true;
+      return std::nullopt;
+    };
+    CommSettings[set] = config::currentCommSetting();
+    CurrentSetNo = set;
+    OptionValues.TitleFileNameOnly = "Y";
+    form->Requests.ReceiveRequest = 'Y';
+    form->Transfer.TransferFile = request.toStdString();
+    form->IdleDone = false;
+
+    QString titleDuring, fileDuring, folderDuring;
+    bool lockedDuring = false;
+    QTimer::singleShot(100, form.get(), [&] {
+      titleDuring = form->windowTitle();
+      fileDuring = QString::fromStdString(form->Transfer.TransferFile);
+      folderDuring = QString::fromStdString(form->Document.DataFolder);
+      lockedDuring = locked(*form);
+      form->SpeedButton[13]->click();
+    });
+    form->AppIdle();
+
+    QVERIFY(!asked);
+    QVERIFY(form->IdleDone);
+    QCOMPARE(form->Requests.ReceiveRequest, 'N');
+    QVERIFY(lockedDuring);
+    QCOMPARE(fileDuring, target);
+    QVERIFY2(titleDuring.startsWith(title + " - TesvoV3"), qPrintable(titleDuring));
+    if (set != 1) QCOMPARE(folderDuring, home_.filePath("osp"));
+    QString log = logText("_R.log");
+    if (set != 1) {
+      QVERIFY(log.contains(QString::fromUtf8("  OSP専用で受信設定開始\n")));
+      QVERIFY2(log.contains(QString::fromUtf8("  受信ﾌｧｲﾙ保存先は") + home_.filePath("osp") + "\n"), qPrintable(log));
+    } else {
+      QVERIFY(log.contains(QString::fromUtf8("  受信ﾌｧｲﾙ名は") + target + "\n"));
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(unlocked(*form), 4000);
   }
 
   // Shift on a button asks to close after that transfer only: a transfer that never starts leaves
