@@ -63,6 +63,7 @@ class TransferWindowTest : public QObject {
     auto form = std::make_unique<TMainForm>();
     form->show();
     QTest::qWait(10);
+    QTest::keyRelease(form->windowHandle(), Qt::Key_Shift, Qt::NoModifier);   // left by a failed test
     setPromptService(&prompts_);
     prompts_.shown.clear();
     prompts_.answer = IDYES;
@@ -94,6 +95,13 @@ class TransferWindowTest : public QObject {
   // The NC's bytes, once the port has been set up (its set-up drops whatever was waiting).
   void ncSendsLater(TMainForm& f, const std::string& bytes, int ms = 100) {
     QTimer::singleShot(ms, &f, [this, bytes] { line_->queueIncoming(bytes); });
+  }
+
+  // Shift held as the window sees it (the platform's keyboard state); false when the platform
+  // does not report it.
+  static bool holdShift(TMainForm& f) {
+    QTest::keyPress(f.windowHandle(), Qt::Key_Shift, Qt::ShiftModifier);
+    return QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier;
   }
 
   static bool locked(TMainForm& f) {
@@ -201,15 +209,19 @@ class TransferWindowTest : public QObject {
   void normalEndClosesTheWindowThroughItsSaveQuestion_data() {
     QTest::addColumn<int>("answer");
     QTest::addColumn<bool>("closes");
-    QTest::newRow("no: closes") << int(IDNO) << true;
-    QTest::newRow("cancel: stays") << int(IDCANCEL) << false;
+    QTest::addColumn<bool>("shift");
+    QTest::newRow("END, no: closes") << int(IDNO) << true << false;
+    QTest::newRow("Shift, no: closes") << int(IDNO) << true << true;
+    QTest::newRow("END, cancel: stays") << int(IDCANCEL) << false << false;
   }
   void normalEndClosesTheWindowThroughItsSaveQuestion() {
     QFETCH(int, answer);
     QFETCH(bool, closes);
+    QFETCH(bool, shift);
     auto form = makeForm();
     form->RichEdit1->insertAt("(EDIT)", 0, 0);
-    form->Transfer.CloseAfterTransfer = true;
+    if (!shift) form->Transfer.CloseAfterTransfer = true;
+    else if (!holdShift(*form)) QSKIP("this platform does not report a held Shift key");
     TCommSetting& set = config::currentCommSetting();
     set.MailNotify = "Y";
     set.MailAddress = "op@example.jp";
@@ -217,6 +229,7 @@ class TransferWindowTest : public QObject {
     ncSendsLater(*form, "\x11");
 
     form->SpeedButton10Click(1);
+    QTest::keyRelease(form->windowHandle(), Qt::Key_Shift, Qt::NoModifier);
     QVERIFY2(logText("_S.log").endsWith(QString::fromUtf8("  送信完了\n")), qPrintable(logText("_S.log")));
     QTRY_VERIFY_WITH_TIMEOUT(shown(prompts_, " への変更を保存しますか？"), 2000);
     QCOMPARE(form->isVisible(), !closes);
@@ -233,6 +246,20 @@ class TransferWindowTest : public QObject {
     form->SpeedButton10Click(1);
     QVERIFY(form->isVisible());
     QVERIFY(logText("_S.log").contains(QString::fromUtf8("  送信中止　ｴﾗｰ番号 1033\n")));
+  }
+
+  void shiftOnTheReceiveButtonClosesAfterItsNormalEnd() {
+    auto form = makeForm();
+    form->fileDialogHook = [&](const FileDialogRequest&) -> std::optional<FileChoice> {
+      return FileChoice{home_.filePath("shift.nc").toStdString(), 0};
+    };
+    ncSendsLater(*form, "%\nO1\n%\n");
+    if (!holdShift(*form)) QSKIP("this platform does not report a held Shift key");
+    form->SpeedButton9Click();
+    QTest::keyRelease(form->windowHandle(), Qt::Key_Shift, Qt::NoModifier);
+    QTRY_VERIFY_WITH_TIMEOUT(!form->isVisible(), 2000);
+    QVERIFY(prompts_.shown.empty());   // nothing unsaved: no question
+    QCOMPARE(readText(home_.filePath("shift.nc")), QString("O1\r\n"));
   }
 
   // The finishing timer's receive branch: the received file becomes the document.
@@ -368,7 +395,7 @@ class TransferWindowTest : public QObject {
   void pathsWithoutATransferLeaveTheWindowUnlocked_data() {
     QTest::addColumn<QString>("path");
     for (const char* p : {"empty editor", "receive dialog cancelled", "OSP folder cancelled", "DNC set",
-                          "send port fails", "receive port fails"})
+                          "send port fails", "receive port fails", "receive target unwritable"})
       QTest::newRow(p) << QString(p);
   }
   void pathsWithoutATransferLeaveTheWindowUnlocked() {
@@ -377,6 +404,7 @@ class TransferWindowTest : public QObject {
     auto form = makeForm(!empty);
     form->fileDialogHook = [&](const FileDialogRequest& r) -> std::optional<FileChoice> {
       if (path.endsWith("fails")) return FileChoice{home_.filePath("r.nc").toStdString(), 0};
+      if (path.endsWith("unwritable")) return FileChoice{home_.filePath("no-such-folder/r.nc").toStdString(), 0};
       (void)r;
       return std::nullopt;
     };
@@ -395,6 +423,11 @@ class TransferWindowTest : public QObject {
       config::currentCommSetting().SendDnc = 1;
       form->SpeedButton10Click(1);
       QCOMPARE(prompts_.shown.size(), size_t(1));
+    } else if (path == "receive target unwritable") {
+      form->SpeedButton9Click();
+      QVERIFY(shown(prompts_, "受信ﾌｧｲﾙを保存できません｡"));
+      QCOMPARE(line_->calls().open, 0L);
+      QTRY_VERIFY_WITH_TIMEOUT(unlocked(*form), 4000);
     } else {
       line_->setOpenFails(true);
       if (path.startsWith("send")) form->SpeedButton10Click(1);
@@ -497,9 +530,7 @@ class TransferWindowTest : public QObject {
     QFETCH(QString, path);
     auto form = makeForm();
     form->fileDialogHook = [](const FileDialogRequest&) { return std::nullopt; };
-    QTest::keyPress(form->windowHandle(), Qt::Key_Shift, Qt::ShiftModifier);
-    if (!(QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier))
-      QSKIP("this platform does not report a held Shift key");
+    if (!holdShift(*form)) QSKIP("this platform does not report a held Shift key");
     if (path == "receive dialog cancelled") {
       form->SpeedButton9Click();
     } else if (path == "DNC set") {
