@@ -202,8 +202,8 @@ void TMainForm::WMDropFiles(const QStringList& files) {
   if (dropRefused()) return;
   std::string name = files.first().toStdString();
   if (!std::filesystem::is_regular_file(name)) return;   // a folder or a vanished file
-  if (RichEdit1->isModified()) AskSaveChanges(SaveDialogFileName, "ﾃﾞｰﾀ保存");
-  RichEdit1->clearText();
+  if (RichEdit1->isModified() && !AskSaveChanges(SaveDialogFileName, "ﾃﾞｰﾀ保存")) return;
+  // The load replaces the text only when the file is taken.
   if (loadAsDocument(name)) ShowCaretPos();
 }
 

@@ -154,7 +154,8 @@ class TMainForm : public QMainWindow {
   ProgramIndexCombo* IndexCombo = nullptr;
 
   // File commands and recent files.
-  void AskSaveChanges(const std::string& file, const std::string& title);
+  // False when the user asked to save and the text could not be written: the caller keeps it.
+  bool AskSaveChanges(const std::string& file, const std::string& title);
   void open1Click();
   void FileOpenClick();
   void FileSaveClick();
@@ -194,6 +195,7 @@ class TMainForm : public QMainWindow {
   std::string SaveDialogDefaultExt;
   TProgramIndex ProgramIndex;
   ChangedLines IndexChanges;          // the first line edited since the last extraction
+  bool ScanAfterTransfer = false;     // a scan fell due while a transfer ran
 
   // Components, by their window names.
   QFrame* Panel1 = nullptr;

@@ -124,23 +124,24 @@ std::optional<FileChoice> TMainForm::runFileDialog(const FileDialogRequest& r) {
   return FileChoice{dialog.selectedFiles().first().toStdString(), config::selectedFilterIndex(dialog)};
 }
 
-void TMainForm::AskSaveChanges(const std::string& file, const std::string& title) {
+bool TMainForm::AskSaveChanges(const std::string& file, const std::string& title) {
   LastAnswer = prompts().show(Prompt::box("編集", file + " への変更を保存しますか？", PromptButtons::YesNo,
                                           PromptIcon::Exclamation));
-  if (LastAnswer != IDYES) return;
+  if (LastAnswer != IDYES) return true;
   SaveDialogTitle = title;
   auto choice = runFileDialog({true, SaveDialogTitle, Document.DataFolder, SaveDialogFileName,
                                OptionValues.FilterIndex});
-  if (!choice) return;
-  if (writeDocument(choice->path)) {
-    Document.TitleMode = 1;
-    setTitle(MakeTitle(1, choice->path, OptionValues.TitleFileNameOnly));
-    RichEdit1->setModified(false);
-  }
+  if (!choice) return true;
+  // The user wants the text kept: when it could not be written, the command must not replace it.
+  if (!writeDocument(choice->path)) return false;
+  Document.TitleMode = 1;
+  setTitle(MakeTitle(1, choice->path, OptionValues.TitleFileNameOnly));
+  RichEdit1->setModified(false);
+  return true;
 }
 
 void TMainForm::open1Click() {
-  if (RichEdit1->isModified()) AskSaveChanges(SaveDialogFileName, "ﾃﾞｰﾀ保存");
+  if (RichEdit1->isModified() && !AskSaveChanges(SaveDialogFileName, "ﾃﾞｰﾀ保存")) return;
   RichEdit1->clearText();
   Document.DocFileName = "無題";
   SaveDialogFileName = "無題";
@@ -178,7 +179,7 @@ bool TMainForm::loadAsDocument(const std::string& file) {
 }
 
 void TMainForm::FileOpenClick() {
-  if (RichEdit1->isModified()) AskSaveChanges(SaveDialogFileName, "ﾃﾞｰﾀ保存");
+  if (RichEdit1->isModified() && !AskSaveChanges(SaveDialogFileName, "ﾃﾞｰﾀ保存")) return;
   std::string folder = config::currentCommSetting().Folder;
   if (folder.empty()) {
     folder = Document.DataFolder;
@@ -283,7 +284,7 @@ void TMainForm::AddRecentFile(const std::string& file) {
 void TMainForm::MenuFile0Click(int tag) {
   if (tag < 1 || tag > 5) return;
   std::string file = Document.RecentFiles[tag - 1];
-  if (RichEdit1->isModified()) AskSaveChanges(SaveDialogFileName, "ﾃﾞｰﾀ保存");
+  if (RichEdit1->isModified() && !AskSaveChanges(SaveDialogFileName, "ﾃﾞｰﾀ保存")) return;
   if (!isFile(file) || !loadAsDocument(file)) return;
   Timer4->setInterval(100);
   ShowCaretPos();

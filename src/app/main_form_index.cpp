@@ -38,6 +38,11 @@ void TMainForm::ExtractProgramNumbers(int line, int column, bool automatic) {
 void TMainForm::Timer4Timer() {
   if (OptionValues.NoAutoIndex) return;
   Timer4->stop();
+  if (Transfer.Active) {
+    // The text cannot change during a transfer; the scan runs when the window is unlocked.
+    ScanAfterTransfer = true;
+    return;
+  }
   BufferLines lines = editorLines(RichEdit1);
   ScanPlan plan = ProgramIndex.plan(lines, {true, false, Transfer.Active, IndexChanges.first()});
   if (plan.action == ScanAction::None) return;

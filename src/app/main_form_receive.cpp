@@ -13,7 +13,7 @@
 
 void TMainForm::SpeedButton9Click() {
   if (TransferButtonsIgnored(Transfer)) return;
-  if (RichEdit1->isModified()) AskSaveChanges(SaveDialogFileName, "ﾃﾞｰﾀ保存");
+  if (RichEdit1->isModified() && !AskSaveChanges(SaveDialogFileName, "ﾃﾞｰﾀ保存")) return;
   // A cancelled dialog starts no receive, so its Shift request goes with it.
   const bool closeRequestBefore = Transfer.CloseAfterTransfer;
   TakeCloseRequest(Transfer, QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier);

@@ -99,8 +99,7 @@ void TMainForm::runCommandLine() {
         break;
       }
       case config::CommandLineStepKind::OpenPlainPath:
-        if (RichEdit1->isModified()) AskSaveChanges(SaveDialogFileName, "ﾃﾞｰﾀ保存");
-        openFromCommandLine(step->file);
+        if (!RichEdit1->isModified() || AskSaveChanges(SaveDialogFileName, "ﾃﾞｰﾀ保存")) openFromCommandLine(step->file);
         reader.setDataFolder(Document.DataFolder);
         break;
       case config::CommandLineStepKind::OpenDocument:

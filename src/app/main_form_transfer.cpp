@@ -37,6 +37,11 @@ void TMainForm::SetControlsForTransfer(bool enable) {
   StatusBar2->hide();
   StatusBar1->show();
   Transfer.AbortClicked = false;
+  if (ScanAfterTransfer) {
+    ScanAfterTransfer = false;
+    Timer4->setInterval(100);
+    Timer4->start();
+  }
 }
 
 void TMainForm::Menu_sendClick(int tag) {

@@ -149,6 +149,17 @@ class FileCommandsTest : public QObject {
     QCOMPARE(form->RichEdit1->textUtf8(), std::string("O1\0X", 4));
   }
 
+  void aSaveThatFailsInsideTheSaveQuestionKeepsTheText() {
+    std::filesystem::create_directories(path("folder.nc").toStdString());
+    auto form = makeForm();
+    QTest::keyClicks(form->RichEdit1, "g01");
+    prompts_.answer = IDYES;
+    choices_ = {FileChoice{path("folder.nc").toStdString(), 1}};
+    form->open1Click();
+    QCOMPARE(QString::fromStdString(form->RichEdit1->textUtf8()), QString("G01"));
+    QVERIFY(form->RichEdit1->isModified());
+  }
+
   void recentFilesMoveToTheTopAndDropTheFifth() {
     auto form = makeForm();
     for (const char* f : {"/f1", "/f2", "/f3", "/f4", "/f5"}) form->AddRecentFile(f);

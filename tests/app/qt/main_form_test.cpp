@@ -87,7 +87,8 @@ class MainFormTest : public QObject {
     writeFile(other, std::string("\xFE\xFF\0O", 4));
     prompts_.answer = IDNO;
     form->WMDropFiles({other});
-    QCOMPARE(form->RichEdit1->length(), 0);
+    // Declined: the document, its text included, stays as it was.
+    QCOMPARE(QString::fromStdString(form->RichEdit1->textUtf8()), QString("O1\r\n"));
     QCOMPARE(QString::fromStdString(form->Document.DocFileName), path);
   }
 

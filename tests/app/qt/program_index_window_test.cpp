@@ -77,6 +77,17 @@ class ProgramIndexWindowTest : public QObject {
     QCOMPARE(form->RichEdit1->selectedText(), QString("O1000\nG00X0\nG01Y1\n"));
   }
 
+  void aScanThatFallsDueDuringATransferRunsAfterIt() {
+    auto form = formWith("G01\r\n");
+    form->RichEdit1->setText("O1\r\nO2\r\n");
+    form->Transfer.Active = true;
+    form->Timer4Timer();
+    QCOMPARE(form->ComboBox1->count(), 0);
+    form->Transfer.Active = false;
+    form->SetControlsForTransfer(true);
+    QTRY_COMPARE(form->ComboBox1->count(), 2);
+  }
+
   void theAbortButtonEndsAScan() {
     auto form = formWith("O1\r\n");
     form->ProgramIndex.Complete = false;
