@@ -1,5 +1,6 @@
 // The termios line against the simulated NC (tools/nc_sim) on a pseudo-terminal.
 #include "comm/termios_line.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -28,11 +29,6 @@ constexpr uint8_t kDc1 = 0x11, kDc3 = 0x13;
 std::string simPath() {
   const char* dir = std::getenv("TESVO_TOOLS_DIR");
   return dir && *dir ? std::string(dir) + "/nc_sim" : std::string();
-}
-
-std::string readFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // A byte pattern with every value in it, so bytes lost, doubled or reordered show.
@@ -192,7 +188,7 @@ TEST_F(NcSimE2e, SendHonoursPauseAndEveryByteArrivesOnceInOrder) {
   line.close();
 
   EXPECT_EQ(sim.wait(), 0);
-  const std::string recorded = readFile(dir / "rec.bin");
+  const std::string recorded = readBytes((dir / "rec.bin").string());
   ASSERT_EQ(recorded.size(), data.size());
   EXPECT_TRUE(recorded == data) << "the recorded bytes differ from those sent";
 }
@@ -210,7 +206,7 @@ TEST_F(NcSimE2e, StreamStopsOnDc3AndGoesOnAfterDc1) {
                          "stream:" + (dir / "program.bin").string(), "wait-close"}));
   const std::string port = sim.portPath();
   ASSERT_FALSE(port.empty());
-  EXPECT_EQ(readFile(dir / "port"), port + "\n");
+  EXPECT_EQ(readBytes((dir / "port").string()), port + "\n");
 
   TermiosLine line;
   ASSERT_TRUE(line.open(port));

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "comm/split_selection.h"
-#include "config/temp_folder.h"
+#include "support/temp_folder.h"
 #include "editor/text_lines.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "config/temp_folder.h"
+#include "support/temp_folder.h"
 #include "editor/program_index.h"
 #include "editor/text_lines.h"
 #include "util/cp932.h"

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "config/ini_file.h"
-#include "config/temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace {
 

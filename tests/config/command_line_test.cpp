@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "config/temp_folder.h"
+#include "support/temp_folder.h"
 
 using config::CommandLineContext;
 using config::CommandLineReader;

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "config/temp_folder.h"
+#include "support/temp_folder.h"
 
 using config::IniFile;
 

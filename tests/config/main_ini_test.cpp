@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "config/ini_file.h"
-#include "config/temp_folder.h"
+#include "support/temp_folder.h"
 #include "util/program_folder.h"
 
 using config::MainIniValues;

@@ -12,18 +12,12 @@
 #include <sstream>
 
 #include "util/program_folder.h"
+#include "support/temp_folder.h"
 #include "util/utility.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string readAll(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
 
 // A private home with its XDG variables, restored afterwards.
 class LinkFolders : public ::testing::Test {
@@ -111,7 +105,7 @@ TEST_F(LinkFolders, CreatingTheDesktopLinkTwiceLeavesOneReplacedLink) {
   std::string second = desktop_link::create(1, "TesvoV3", "/opt/new/TesvoV3");
   EXPECT_EQ(second, first);
   EXPECT_EQ(filesIn(home_ + "/Desktop"), std::vector<std::string>{"TesvoV3.desktop"});
-  std::string text = readAll(second);
+  std::string text = readBytes(second);
   EXPECT_NE(text.find("Exec=\"/opt/new/TesvoV3\" %F\n"), std::string::npos) << text;
   EXPECT_EQ(text.find("/opt/old"), std::string::npos);
   struct stat st {};
@@ -123,7 +117,7 @@ TEST_F(LinkFolders, TheMenuEntryGoesToTheApplicationsFolder) {
   setenv("XDG_DATA_HOME", (home_ + "/data").c_str(), 1);
   std::string path = desktop_link::create(2, "TesMenu", "/opt/tesvo/TesMenu");
   EXPECT_EQ(path, home_ + "/data/applications/TesMenu.desktop");
-  EXPECT_EQ(readAll(path),
+  EXPECT_EQ(readBytes(path),
             "[Desktop Entry]\n"
             "Type=Application\n"
             "Version=1.0\n"
@@ -172,7 +166,7 @@ TEST(DesktopEntry, ExecQuotesAndEscapesThePath) {
 TEST_F(LinkFolders, UtilityLinksTheRunningProgram) {
   setenv("XDG_DATA_HOME", (home_ + "/data").c_str(), 1);
   EXPECT_TRUE(Utility.CreateShortcut(2, "TesMenu"));
-  std::string text = readAll(home_ + "/data/applications/TesMenu.desktop");
+  std::string text = readBytes(home_ + "/data/applications/TesMenu.desktop");
   EXPECT_NE(text.find("Exec=" + desktop_link::quoteExecArgument(executablePath()) + " %F\n"),
             std::string::npos);
   EXPECT_NE(text.find("Name=TesMenu\n"), std::string::npos);

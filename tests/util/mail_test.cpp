@@ -9,18 +9,12 @@
 #include <sstream>
 
 #include "util/cp932.h"
+#include "support/temp_folder.h"
 #include "util/utility.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string readAll(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
 
 std::string decodeBase64(const std::string& in) {
   static const std::string table = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -63,8 +57,8 @@ class FakeSendmail : public ::testing::Test {
     return path;
   }
   bool ran() const { return fs::exists(dir_ + "/args"); }
-  std::string args() const { return readAll(dir_ + "/args"); }
-  std::string input() const { return readAll(dir_ + "/stdin"); }
+  std::string args() const { return readBytes(dir_ + "/args"); }
+  std::string input() const { return readBytes(dir_ + "/stdin"); }
 
   std::string dir_;
   mail::Settings settings_;

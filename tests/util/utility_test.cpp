@@ -11,32 +11,13 @@
 #include <fstream>
 
 #include "util/file_version_marker.h"
+#include "support/temp_folder.h"
 #include "util/program_folder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class TempDir {
- public:
-  TempDir() {
-    std::string t = (fs::temp_directory_path() / "tesvo_utility_XXXXXX").string();
-    path_ = mkdtemp(t.data());
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  std::string file(const std::string& name) const { return path_ + "/" + name; }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
-void writeBytes(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
 
 // The marker's key, taken from the marker itself, so this test program holds no second copy of it.
 std::string versionKey() {
@@ -128,7 +109,7 @@ TEST(CharSets, EmptySetAndByteComparison) {
 }
 
 TEST(QueryFileSize, SizesAndFailures) {
-  TempDir dir;
+  TempFolder dir;
   writeBytes(dir.file("a.nc"), std::string(1234, 'x'));
   writeBytes(dir.file("empty.nc"), "");
   EXPECT_EQ(Utility.QueryFileSize(dir.file("a.nc")), 1234);
@@ -138,7 +119,7 @@ TEST(QueryFileSize, SizesAndFailures) {
 }
 
 TEST(QueryFileSize, KeepsSizesBeyond32Bits) {
-  TempDir dir;
+  TempFolder dir;
   std::string path = dir.file("big.nc");
   int fd = open(path.c_str(), O_CREAT | O_WRONLY, 0644);
   ASSERT_GE(fd, 0);
@@ -151,7 +132,7 @@ TEST(QueryFileSize, KeepsSizesBeyond32Bits) {
 
 TEST(QueryFileSize, UnreadableFileIsAFailure) {
   if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
-  TempDir dir;
+  TempFolder dir;
   writeBytes(dir.file("locked.nc"), "abc");
   chmod(dir.file("locked.nc").c_str(), 0);
   EXPECT_EQ(Utility.QueryFileSize(dir.file("locked.nc")), -1);
@@ -162,7 +143,7 @@ TEST(GetFileVersion, ReadsTheMarkerOfThisProgram) {
 }
 
 TEST(GetFileVersion, FilesWithoutAUsableMarker) {
-  TempDir dir;
+  TempFolder dir;
   std::string key = versionKey();
   writeBytes(dir.file("none.bin"), std::string("abc\0def", 7));
   writeBytes(dir.file("unterminated.bin"), std::string("\0", 1) + key + "2.0");
@@ -175,7 +156,7 @@ TEST(GetFileVersion, FilesWithoutAUsableMarker) {
 }
 
 TEST(GetFileVersion, SkipsAnEmptyMarkerForALaterOne) {
-  TempDir dir;
+  TempFolder dir;
   std::string key = versionKey();
   std::string bytes = std::string("xx\0", 3) + key + std::string("\0", 1) + "yy" + key +
                       std::string("2.5.1.0\0zz", 10);

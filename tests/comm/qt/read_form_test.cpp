@@ -16,7 +16,7 @@
 
 #include "comm/split_selection.h"
 #include "config/main_ini.h"
-#include "config/temp_folder.h"
+#include "support/temp_folder.h"
 #include "editor/program_index.h"
 #include "editor/text_lines.h"
 #include "support/recording_prompts.h"

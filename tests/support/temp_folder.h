@@ -10,7 +10,7 @@
 class TempFolder {
  public:
   TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tesvo_config_XXXXXX").string();
+    std::string pattern = (std::filesystem::temp_directory_path() / "tesvo_test_XXXXXX").string();
     if (char* made = mkdtemp(pattern.data())) path_ = made;
   }
   ~TempFolder() {
