@@ -192,7 +192,6 @@ class TMainForm : public QMainWindow {
   TTransferState Transfer;
   std::string SaveDialogFileName = "無題";
   std::string SaveDialogTitle = "データ保存";
-  std::string SaveDialogDefaultExt;
   TProgramIndex ProgramIndex;
   ChangedLines IndexChanges;          // the first line edited since the last extraction
   bool ScanAfterTransfer = false;     // a scan fell due while a transfer ran

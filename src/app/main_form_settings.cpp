@@ -43,7 +43,6 @@ void TMainForm::FormCreate() {
   RichEdit1->setWrapMode(QsciScintilla::WrapNone);
   Transfer.AbortClicked = false;
   FileFilter = config::buildFileFilter(OptionValues);
-  SaveDialogDefaultExt = config::defaultExtAtStart(OptionValues.FilterIndex, OptionValues).value_or("");
   SaveDialogFileName = "無題";
   SetEditStatus(1, "");
   clearIndexList();
