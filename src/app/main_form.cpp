@@ -38,6 +38,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
   IndexCombo = new ProgramIndexCombo(ComboBox1);
   connectHandlers();
   connectTransfer();
+  connectJump();
   // Message boxes are owned by this window when the program's own prompt service is in place.
   if (auto* qtPrompts = dynamic_cast<QtPromptService*>(&prompts())) qtPrompts->setParentWindow(this);
   installSystemServices();

@@ -107,6 +107,11 @@ class TMainForm : public QMainWindow {
   void EditMenuClick();
   void SelectProgramItem(int line);
 
+  // Jump-target search and the breakpoint gutter (RichEdit3: the editor's number and mark margins).
+  void jumpClick();
+  void jump_bpClick();
+  void RichEdit3MouseDown(int line);   // 1-based editor line beside the click
+
   // Send and the end of every transfer.
   void SpeedButton10Click(int tag);
   void Timer1Timer();
@@ -267,6 +272,7 @@ class TMainForm : public QMainWindow {
   // Dropped files would replace the document under a transfer or under the selection send's dialog.
   bool dropRefused() const { return transferRunning() || TransferLocked; }
   void connectTransfer();
+  void connectJump();
 };
 
 extern TMainForm* MainForm;

@@ -104,6 +104,7 @@ double TMainForm::LoadTextFile(NcEditor* editor, const std::string& file, bool m
     Timer4->start();
   }
   Document.BreakpointLine = -1;
+  RichEdit1->setBreakpointMark(-1);
   jump_bp->setEnabled(false);
   if (accepted) *accepted = true;
   return static_cast<double>(size);

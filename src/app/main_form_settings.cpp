@@ -164,6 +164,7 @@ void TMainForm::applySetLook(const config::SetLook& look) {
   RichEdit1->setMarginsFont(f);
   RichEdit1->setMarginsForegroundColor(text);
   RichEdit1->setMarginsBackgroundColor(paper);
+  RichEdit1->fitGutter();
   Panel3->setStyleSheet(QString("QFrame#Panel3 { background: %1; }").arg(text.name()));
 }
 

@@ -15,7 +15,7 @@ void TMainForm::SetControlsForTransfer(bool enable) {
   for (int n : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 15}) SpeedButton[n]->setEnabled(enable);
   for (QMenu* m : {FileNew, EditMenu, FindMenu, SetMenu, OpMenu, Menu_help}) m->setEnabled(enable);
   Menu_ver->setEnabled(enable);
-  RichEdit1->setMarginSensitivity(1, enable);
+  RichEdit1->setGutterEnabled(enable);
   Menu_log->setEnabled(enable || Transfer.LogView);
   if (!enable) {
     if (Transfer.LogView) return;

@@ -5,6 +5,10 @@
 #include <QMimeData>
 #include <QScrollBar>
 
+namespace {
+constexpr int kBreakpointMarker = 1;
+}
+
 NcEditor::NcEditor(QWidget* parent) : QsciScintilla(parent) {
   setUtf8(true);
   setEolMode(EolWindows);
@@ -22,7 +26,21 @@ NcEditor::NcEditor(QWidget* parent) : QsciScintilla(parent) {
   setMarginType(0, NumberMargin);
   setMarginLineNumbers(0, true);
   setMarginWidth(0, QStringLiteral("0000000"));
-  setMarginWidth(1, 0);
+  // Breakpoint gutter: the mark's column right of the numbers; both take clicks.
+  setMarginType(1, SymbolMargin);
+  setMarginMarkerMask(1, 1 << kBreakpointMarker);
+  markerDefine(Circle, kBreakpointMarker);
+  setMarkerForegroundColor(Qt::red, kBreakpointMarker);
+  setMarkerBackgroundColor(Qt::red, kBreakpointMarker);
+  setMarginSensitivity(0, true);
+  setMarginSensitivity(1, true);
+  setMarginMarkerMask(0, 0);
+  fitGutter();
+  connect(this, &QsciScintilla::marginClicked, this, [this](int, int line, Qt::KeyboardModifiers) {
+    if (gutterEnabled_ && gutterClickHook) gutterClickHook(line + 1);
+  });
+  // The mark belongs to the line number, not to the text that moves past it.
+  connect(this, &QsciScintilla::linesChanged, this, [this] { placeBreakpointMark(); });
   connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, [this](int action) {
     if (verticalScrollHook) verticalScrollHook(action);
   });
@@ -37,6 +55,7 @@ void NcEditor::setTextUtf8(const std::string& text) {
   SendScintilla(SCI_EMPTYUNDOBUFFER);
   SendScintilla(SCI_SETSAVEPOINT);
   forcedModified_ = false;
+  breakpoint_ = -1;
 }
 
 std::string NcEditor::textUtf8() const { return std::string(textView()); }
@@ -58,7 +77,36 @@ void NcEditor::clearText() {
   SendScintilla(SCI_CLEARALL);
   SendScintilla(SCI_SETUNDOCOLLECTION, 1UL);
   SendScintilla(SCI_EMPTYUNDOBUFFER);
+  breakpoint_ = -1;
 }
+
+BufferLines NcEditor::lines() const {
+  return BufferLines(textView(), lineCountAll(),
+                     [this](int i) { return static_cast<std::size_t>(lineStartPos(i)); });
+}
+
+void NcEditor::setBreakpointMark(int line) {
+  breakpoint_ = line >= 1 ? line : -1;
+  placeBreakpointMark();
+}
+
+void NcEditor::placeBreakpointMark() {
+  const long mask = 1L << kBreakpointMarker;
+  long at = breakpoint_ >= 1 && breakpoint_ <= lineCountAll() ? breakpoint_ - 1 : -1;
+  long first = SendScintilla(SCI_MARKERNEXT, 0UL, mask);
+  bool alone = first < 0 || SendScintilla(SCI_MARKERNEXT, static_cast<unsigned long>(first + 1), mask) < 0;
+  if (first == at && alone) return;
+  markerDeleteAll(kBreakpointMarker);
+  if (at >= 0) markerAdd(static_cast<int>(at), kBreakpointMarker);
+}
+
+void NcEditor::setGutterEnabled(bool enable) {
+  gutterEnabled_ = enable;
+  setMarginSensitivity(0, enable);
+  setMarginSensitivity(1, enable);
+}
+
+void NcEditor::fitGutter() { setMarginWidth(1, QStringLiteral("00")); }
 
 int NcEditor::lineCountAll() const { return static_cast<int>(SendScintilla(SCI_GETLINECOUNT)); }
 

@@ -9,6 +9,8 @@
 #include <functional>
 #include <string>
 
+#include "editor/text_lines.h"
+
 class NcEditor : public QsciScintilla {
   Q_OBJECT
  public:
@@ -42,6 +44,18 @@ class NcEditor : public QsciScintilla {
   void setModified(bool modified);
   bool canUndo() const;
   void emptyUndoBuffer();
+  // The lines of the current text for the logic (valid until the next change).
+  BufferLines lines() const;
+
+  // The breakpoint gutter beside the line numbers: one red mark, kept on its line number while the
+  // text changes, and a click on the numbers or the mark reported with its 1-based line.
+  void setBreakpointMark(int line);   // -1: none
+  int breakpointMark() const { return breakpoint_; }
+  void setGutterEnabled(bool enable);
+  bool gutterEnabled() const { return gutterEnabled_; }
+  // Sizes the mark's column for the margins' font; called after a font change.
+  void fitGutter();
+  std::function<void(int line)> gutterClickHook;
 
   // Hooks of the window. keyFilter may change a typed character (0 drops it).
   std::function<QChar(QChar)> keyFilter;
@@ -62,5 +76,9 @@ class NcEditor : public QsciScintilla {
   void dropEvent(QDropEvent* e) override;
 
  private:
+  void placeBreakpointMark();
+
   bool forcedModified_ = false;
+  int breakpoint_ = -1;
+  bool gutterEnabled_ = true;
 };

@@ -1,0 +1,38 @@
+#pragma once
+// The jump-target search of the editor's popup menu: from the caret's line to the header of the
+// called program (M98 P1000, M198 P1000, G65 P9010) or to the sequence number of a GOTO inside the
+// same program. Plain logic over the editor's lines and the program-number index.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "editor/program_index.h"
+#include "editor/text_lines.h"
+
+// A whole decimal number, optionally signed, after the caller's trimming; nullopt for anything else
+// (an empty text, a blank between digits, trailing words, a value beyond 32 bits).
+std::optional<std::int32_t> readWholeNumber(std::string_view text);
+
+// Text without the characters up to code 32 at either end.
+std::string_view trimControlBlanks(std::string_view text);
+
+struct JumpMessage {
+  std::string caption;   // the box's caption; empty for the plain dialog titled by the application
+  std::string text;
+};
+
+struct JumpSearchResult {
+  bool found = false;
+  int line = -1;               // 0-based line of the target
+  std::int64_t length = 0;     // bytes to select from the line's start
+  int indexItem = -1;          // the index item that was found (index path), else -1
+  std::string status;          // edit status panel 6 while the search runs ("": not set)
+  bool clearStatus = false;    // panel 6 is cleared when the search ends
+  std::optional<JumpMessage> message;
+};
+
+// The search from the 0-based caret line. With items, a call is looked up in the index; without,
+// the lines are scanned. An empty text gives an empty result (nothing happens).
+JumpSearchResult findJumpTarget(const TextLines& lines, int caretLine, const std::vector<ProgramItem>& items);
