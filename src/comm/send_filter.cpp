@@ -5,6 +5,30 @@
 
 namespace {
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The F-word filter for the character at m of x: false when it is left out.
+bool KeepInFWord(std::string_view x, size_t m, bool inComment, bool& fState) {
+  const char ch = x[m];
+  if (fState && !IsDigit(ch)) {
+    const bool digitNext = m + 1 < x.size() && IsDigit(x[m + 1]);
+    // A point followed by a digit belongs to the F word (F1.5); any other character ends it,
+    // and only a bare point or a blank there is left out.
+    if (!(ch == '.' && digitNext && !inComment)) {
+      fState = false;
+      if (!inComment && (ch == '.' || ch == ' ')) return false;
+    }
+  }
+  if (ch == 'F' && !inComment) fState = true;
+  return true;
+}
+
+// Appends the character at m; a double-byte character goes out whole (its second byte is no
+// character of its own). Returns the position of its last byte.
+size_t Append(std::string_view x, size_t m, size_t limit, std::string& out) {
+  out += x[m];
+  if (cp932::isLeadByte(static_cast<unsigned char>(x[m])) && m + 1 < limit) out += x[++m];
+  return m;
+}
 }  // namespace
 
 SendFilterSettings SendFilterSettings::From(const TCommSetting& set, const TOptionValues& options) {
@@ -52,24 +76,17 @@ bool FilterSendLine(std::string_view line, size_t tailCut, const SendFilterSetti
     }
     nState = false;
 
-    if (s.NoFDecimal && fState && !IsDigit(ch)) {
-      const bool digitNext = m + 1 < x.size() && IsDigit(x[m + 1]);
-      // A point followed by a digit belongs to the F word (F1.5); any other character ends it,
-      // and only a bare point or a blank there is left out.
-      if (!(ch == '.' && digitNext && !inComment)) {
-        fState = false;
-        if (!inComment && (ch == '.' || ch == ' ')) continue;
-      }
-    }
-    if (s.NoFDecimal && ch == 'F' && !inComment) fState = true;
-
-    // A double-byte character goes out whole; its second byte is no character of its own.
-    if (cp932::isLeadByte(static_cast<unsigned char>(ch)) && m + 1 < limit) {
-      out += ch;
-      out += x[++m];
-      continue;
-    }
-    out += ch;
+    if (s.NoFDecimal && !KeepInFWord(x, m, inComment, fState)) continue;
+    m = Append(x, m, limit, out);
   }
   return true;
+}
+
+void FilterCallRemainder(std::string_view rest, const SendFilterSettings& s, bool inComment, std::string& out) {
+  bool fState = false;
+  for (size_t m = 0; m < rest.size(); ++m) {
+    if (rest[m] == '\t') continue;
+    if (s.NoFDecimal && !KeepInFWord(rest, m, inComment, fState)) continue;
+    m = Append(rest, m, rest.size(), out);
+  }
 }

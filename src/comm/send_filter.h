@@ -23,3 +23,9 @@ struct SendFilterSettings {
 // the line is a lone "%", which is skipped whole: no bytes, no line end, no step wait.
 bool FilterSendLine(std::string_view line, size_t tailCut, const SendFilterSettings& settings,
                     std::string& out, bool& inComment);
+
+// Filters the pending remainder of a DNC call line, which goes out after the next sent line's
+// characters: TAB is never sent and the F-word filter applies (with the comment state that line
+// left); every other character goes out unchanged.
+void FilterCallRemainder(std::string_view rest, const SendFilterSettings& settings, bool inComment,
+                         std::string& out);

@@ -419,7 +419,7 @@ TSendProcedure::PassEnd TSendProcedure::RunPass(const ProgramSkipList* excluded)
     host_.setTransferStatus(6, RepeatCountText(state_.RepeatCount));
     return PassEnd::Repeat;
   }
-  NormalEnd();
+  NormalEnd(kind::Send);
   return PassEnd::Normal;
 }
 
@@ -442,11 +442,7 @@ bool TSendProcedure::SendOspName() {
 
 bool TSendProcedure::SendLine(int p, const ProgramSkipList* excluded, bool selectSend, bool punchFeed) {
   const TTransferParams& params = engine_.TransferParams;
-  if (host_.breakpointLine() == p) {
-    const TWindowBounds b = host_.mainWindowBounds();
-    LastAnswer = prompts().show(
-        Prompt::dialog(DialogType::Warning, kBreakpointPause, PromptButtons::Yes).at(b.Left + 50, b.Top + 50));
-  }
+  PauseAtBreakpoint(p);
   state_.InComment = false;
   const std::string line = host_.editorLine(p - 1);
   const bool endsInLf = !line.empty() && line.back() == '\n';
@@ -484,7 +480,7 @@ bool TSendProcedure::SendLine(int p, const ProgramSkipList* excluded, bool selec
   }
 
   host_.processMessages();
-  if (stepWait && Options().StepSend && !WaitForStep()) return false;
+  if (stepWait && Options().StepSend && !WaitForStep(true)) return false;
 
   SendProgress.SentBytes += static_cast<int32_t>(line.size()) + lineBreakBytes;
   if (HasEndWord(line)) host_.sleepMs(5);
@@ -492,11 +488,18 @@ bool TSendProcedure::SendLine(int p, const ProgramSkipList* excluded, bool selec
   return true;
 }
 
-bool TSendProcedure::WaitForStep() {
+void TSendProcedure::PauseAtBreakpoint(int line) {
+  if (host_.breakpointLine() != line) return;
+  const TWindowBounds b = host_.mainWindowBounds();
+  LastAnswer = prompts().show(
+      Prompt::dialog(DialogType::Warning, kBreakpointPause, PromptButtons::Yes).at(b.Left + 50, b.Top + 50));
+}
+
+bool TSendProcedure::WaitForStep(bool recordPhase) {
   for (;;) {
     host_.processMessages();
     if (host_.takeStepRequest()) return true;
-    state_.Phase = phase::StepWait;
+    if (recordPhase) state_.Phase = phase::StepWait;
     if (state_.AbortRequested) return false;
     host_.sleepMs(TCommEngine::kPollMs);
   }
@@ -517,8 +520,8 @@ void TSendProcedure::ShowTitleAfterTransfer() {
   host_.setEditStatus(4, modified ? "<変更>" : "");
 }
 
-void TSendProcedure::NormalEnd() {
-  if (!state_.LogText.empty()) SaveCommLog(state_.LogText, kind::Send);
+void TSendProcedure::NormalEnd(int logKind) {
+  if (!state_.LogText.empty()) SaveCommLog(state_.LogText, logKind);
   const bool close = state_.ConsumeCloseAfterTransfer();
   state_.EndedNormally = true;
   host_.startFinishingTimer();

@@ -97,6 +97,14 @@ class TSendProcedure {
   void ShowTitleAfterTransfer();
   // Appends one log line (UTF-8 text).
   void Log(std::string_view text);
+  // The pause at the breakpoint: when `line` (1-based) is the breakpoint line, the warning that
+  // waits for Yes.
+  void PauseAtBreakpoint(int line);
+  // The step send's wait for the step key after a line; false when the operator aborted. With
+  // recordPhase the wait records its own phase (the plain send's), else the last phase stands.
+  bool WaitForStep(bool recordPhase);
+  // The log file of the kind, close and power-off when asked, and the finishing timer.
+  void NormalEnd(int logKind);
 
   // With dnc, PrepareSend's DNC step: the start-program dialog, its phase, the start line's
   // selection and the second lock of the window. 0 = go on, 100 = stop. Not set: nothing to do.
@@ -113,9 +121,7 @@ class TSendProcedure {
   // One editor line; false when the send stops.
   bool SendLine(int p, const ProgramSkipList* excluded, bool selectSend, bool punchFeed);
   bool SendOspName();
-  bool WaitForStep();
   void ShowRemaining();
-  void NormalEnd();
   void EndingCommon(bool dnc);
 
   TCommEngine& engine_;

@@ -148,6 +148,7 @@ ScanOutcome TProgramIndex::run(const TextLines& lines, const ScanPlan& plan, boo
     }
   }
   extracted_ = true;
+  ++revision_;
   Complete = true;
   if (automatic) LineCountAtScan = lines.lineCount();
   outcome.ran = true;
@@ -175,16 +176,19 @@ bool TProgramIndex::isStale(int i, const TextLines& lines) const {
 void TProgramIndex::addSentItem(int line, std::string header) {
   items_.push_back(ProgramItem{line, ':', std::move(header)});
   extracted_ = false;
+  ++revision_;
 }
 
 void TProgramIndex::removeItem(int i) {
   if (i < 0 || i >= static_cast<int>(items_.size())) return;
   items_.erase(items_.begin() + i);
+  ++revision_;
 }
 
 void TProgramIndex::clearItems() {
   items_.clear();
   extracted_ = true;
+  ++revision_;
 }
 
 void TProgramIndex::clear() {

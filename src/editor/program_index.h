@@ -86,6 +86,8 @@ class TProgramIndex {
   const std::vector<ProgramItem>& items() const { return items_; }
   std::size_t size() const { return items_.size(); }
   bool empty() const { return items_.empty(); }
+  // Changes whenever the items change, so that what is derived from them can be kept until then.
+  std::uint64_t revision() const { return revision_; }
 
   // Decides what a scan request does with this text.
   ScanPlan plan(const TextLines& lines, const ScanRequest& request) const;
@@ -113,6 +115,7 @@ class TProgramIndex {
 
  private:
   std::vector<ProgramItem> items_;
+  std::uint64_t revision_ = 0;
   // The items came from extractions alone, so those above a changed line can be kept.
   bool extracted_ = true;
 };

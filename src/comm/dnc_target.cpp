@@ -1,0 +1,156 @@
+#include "comm/dnc_target.h"
+
+#include <optional>
+
+#include "editor/nc_numbers.h"
+#include "util/cp932.h"
+#include "util/prompts.h"
+#include "util/utility.h"
+
+namespace {
+
+constexpr std::size_t npos = std::string_view::npos;
+
+bool BeginsHeader(std::string_view trimmed) {
+  return !trimmed.empty() && (trimmed[0] == 'O' || trimmed[0] == ':');
+}
+
+// A number text of a line (code page 932) as a whole number; the error names it in UTF-8.
+int LineNumberValue(std::string_view text) {
+  if (std::optional<int> v = nc_numbers::WholeNumber(text)) return *v;
+  throw nc_numbers::UnreadableNumber(cp932::toUtf8(std::string(text)));
+}
+
+struct MissText {
+  const char* log;
+  const char* message;
+  const char* caption;
+};
+
+MissText TextOf(DncMiss miss) {
+  switch (miss) {
+    case DncMiss::Macro:
+      return {"  ﾏｸﾛ変数は検索出来ません\n", "ﾏｸﾛ変数は検索出来ません｡", "飛び先検索"};
+    case DncMiss::Program:
+      return {"  ﾌﾟﾛｸﾞﾗﾑが見当たりません\n", "ﾌﾟﾛｸﾞﾗﾑが見当たりません?\n送信を中止します｡", "ﾌﾟﾛｸﾞﾗﾑ検索"};
+    case DncMiss::Sequence:
+      return {"  飛び先が見当たりません\n", "飛び先が見当たりません?\n送信を中止します｡", "飛び先検索"};
+    default: return {"", "", ""};
+  }
+}
+
+}  // namespace
+
+TDncTargetSearch::TDncTargetSearch(TransferHost& host, TTransferState& state, TDncState& dnc,
+                                   const TProgramIndex& index)
+    : host_(host), state_(state), dnc_(dnc), index_(index) {}
+
+int TDncTargetSearch::FindDncTarget(int line, int mode) {
+  miss_ = DncMiss::None;
+  if (line < 1 || line > host_.editorLineCount()) return 0;
+  const std::string text = host_.editorLine(line - 1);
+
+  if (text.find('P') == npos) {
+    std::optional<std::string_view> number = nc_numbers::NumberBehind(text, "GOTO");
+    if (!number || number->empty() || number->find('#') != npos) return Fail(DncMiss::Macro, mode);
+    return FindSequence(line, LineNumberValue(*number), mode);
+  }
+  if (text.find("M99") != npos) {
+    miss_ = DncMiss::M99Call;
+    prompts().show(Prompt::box("飛び先検索", "M99 P... は検索出来ません｡", PromptButtons::Ok, PromptIcon::Information));
+    return 0;
+  }
+  const std::string_view number = *nc_numbers::NumberBehind(text, "P");
+  if (number.empty() || number.find('#') != npos) return Fail(DncMiss::Macro, mode);
+  const int value = LineNumberValue(number);
+  if (index_.empty()) return ScanForProgram(value, mode);
+  return FindProgram(number, value, mode);
+}
+
+void TDncTargetSearch::RefreshMap() {
+  if (mapRevision_ == index_.revision()) return;
+  firstItem_.clear();
+  firstUnreadable_ = SIZE_MAX;
+  const std::vector<ProgramItem>& items = index_.items();
+  firstItem_.reserve(items.size());
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    std::string_view number = nc_numbers::ItemNumberText(items[i].header);
+    if (number.empty()) continue;
+    if (std::optional<int> v = nc_numbers::WholeNumber(number)) {
+      firstItem_.emplace(*v, i);  // keeps the first item of a number
+    } else if (firstUnreadable_ == SIZE_MAX) {
+      firstUnreadable_ = i;
+    }
+  }
+  mapRevision_ = index_.revision();
+}
+
+int TDncTargetSearch::FindProgram(std::string_view number, int value, int mode) {
+  RefreshMap();
+  auto it = firstItem_.find(value);
+  const std::size_t found = it == firstItem_.end() ? SIZE_MAX : it->second;
+  // Read in order, an unreadable item before the match stops the search.
+  if (firstUnreadable_ < found)
+    throw nc_numbers::UnreadableNumber(
+        std::string(nc_numbers::ItemNumberText(index_.items()[firstUnreadable_].header)));
+  if (found == SIZE_MAX) return Fail(DncMiss::Program, mode);
+  TrimCallRest(number);
+  return index_.items()[found].line;
+}
+
+void TDncTargetSearch::TrimCallRest(std::string_view number) {
+  std::string& rest = dnc_.CallRest;
+  if (rest.empty()) return;
+  rest = Utility.ReplaceAll(rest, "P" + std::string(number), "");
+  rest = Utility.ReplaceAll(rest, " ", "");
+  if (rest.find('L') != npos) {
+    rest.clear();
+    return;
+  }
+  if (!rest.empty() && rest[0] == 'N') rest.erase(0, 1 + nc_numbers::RunOf(rest, 1, "0123456789 ").size());
+  if (std::size_t semi = rest.find(';'); semi != npos) rest.erase(semi);
+  if (std::size_t quote = rest.find('\''); quote != npos) rest.erase(quote);
+}
+
+int TDncTargetSearch::ScanForProgram(int value, int mode) {
+  const int count = host_.editorLineCount();
+  for (int i = 0; i < count; ++i) {
+    const std::string line = host_.editorLine(i);
+    if (line.empty() || (line[0] != 'O' && line[0] != ':')) continue;
+    std::string_view number = nc_numbers::LineHeaderNumberText(line);
+    if (!number.empty() && LineNumberValue(number) == value) return i + 1;
+  }
+  return Fail(DncMiss::Program, mode);
+}
+
+int TDncTargetSearch::FindSequence(int line, int value, int mode) {
+  // The GOTO's program begins at the nearest header at or above the GOTO line; without one the
+  // search starts at the top of the text.
+  int from = 0;
+  for (int i = line - 1; i >= 0; --i) {
+    if (BeginsHeader(nc_numbers::Trim(host_.editorLine(i)))) {
+      from = i + 1;
+      break;
+    }
+  }
+  const int count = host_.editorLineCount();
+  for (int i = from; i < count; ++i) {
+    const std::string text = host_.editorLine(i);
+    const std::string_view trimmed = nc_numbers::Trim(text);
+    // The next program's header: the number is not in the GOTO's program.
+    if (BeginsHeader(trimmed)) break;
+    if (trimmed.empty() || trimmed[0] != 'N') continue;
+    std::string_view number = nc_numbers::SequenceNumberText(trimmed);
+    if (!number.empty() && LineNumberValue(number) == value) return i + 1;
+  }
+  return Fail(DncMiss::Sequence, mode);
+}
+
+int TDncTargetSearch::Fail(DncMiss miss, int mode) {
+  miss_ = miss;
+  const MissText t = TextOf(miss);
+  state_.AddLog(host_.now(), t.log);
+  if (mode == kFromSend)
+    prompts().show(Prompt::box(t.caption, t.message, PromptButtons::Ok, PromptIcon::Exclamation));
+  return 0;
+}

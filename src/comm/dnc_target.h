@@ -1,0 +1,59 @@
+#pragma once
+// The target of a call or a GOTO line of a DNC send: the header of the called program, found by its
+// number through the program-number index (or, with an empty index, by reading the lines), or the
+// sequence-number line of a GOTO inside the same program. Failures are logged and, during a send,
+// shown.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "comm/dnc_state.h"
+#include "comm/transfer_host.h"
+#include "comm/transfer_state.h"
+#include "editor/program_index.h"
+
+// Why a search found nothing.
+enum class DncMiss {
+  None,
+  Macro,     // no number, or a macro variable ("#")
+  Program,   // no program of that number
+  Sequence,  // no such sequence number in the GOTO's program
+  M99Call,   // a call line that also holds M99
+};
+
+class TDncTargetSearch {
+ public:
+  // mode of FindDncTarget: from the DNC send failures are shown as well as logged.
+  static constexpr int kFromSend = 1;
+  static constexpr int kFromCheck = 0;
+
+  TDncTargetSearch(TransferHost& host, TTransferState& state, TDncState& dnc, const TProgramIndex& index);
+
+  // TMainForm::FindDncTarget: the 1-based line of the target of the call or GOTO on the 1-based
+  // `line`, 0 when there is none. On the index path it trims TDncState::CallRest. A number that is
+  // not a whole number throws nc_numbers::UnreadableNumber.
+  int FindDncTarget(int line, int mode);
+
+  // Why the last search returned 0.
+  DncMiss LastMiss() const { return miss_; }
+
+ private:
+  int FindProgram(std::string_view number, int value, int mode);
+  int ScanForProgram(int value, int mode);
+  int FindSequence(int line, int value, int mode);
+  void TrimCallRest(std::string_view number);
+  int Fail(DncMiss miss, int mode);
+  void RefreshMap();
+
+  TransferHost& host_;
+  TTransferState& state_;
+  TDncState& dnc_;
+  const TProgramIndex& index_;
+  DncMiss miss_ = DncMiss::None;
+
+  // Program number -> position of its first item in the index, rebuilt when the index changes.
+  std::unordered_map<int, std::size_t> firstItem_;
+  std::size_t firstUnreadable_ = SIZE_MAX;  // position of the first item whose number is unreadable
+  std::uint64_t mapRevision_ = UINT64_MAX;
+};
