@@ -68,6 +68,9 @@ void TMainForm::connectHandlers() {
   connect(FileSearch, &QAction::triggered, this, &TMainForm::FileSearchClick);
   connect(FileSearch1, &QAction::triggered, this, &TMainForm::FileSearchClick);
   connect(FileExit1, &QAction::triggered, this, &TMainForm::FileExit1Click);
+  connect(PrintSetting, &QAction::triggered, this, &TMainForm::PrintSettingClick);
+  connect(FilePrint, &QAction::triggered, this, &TMainForm::FilePrintClick);
+  connect(SpeedButton[8], &QToolButton::clicked, this, &TMainForm::FilePrintClick);
   connect(opSave, &QAction::triggered, this, &TMainForm::opSaveClick);
   for (int i = 0; i < 5; ++i)
     connect(MenuFile[i], &QAction::triggered, this, [this, i] { MenuFile0Click(i + 1); });

@@ -38,6 +38,7 @@
 #include "util/window_bounds.h"
 
 class NcEditor;
+class QPrinter;
 
 struct FileDialogRequest {
   bool save = false;
@@ -166,6 +167,21 @@ class TMainForm : public QMainWindow {
   void FileSaveClick();
   void FileSaveAsClick();
   void FileSearchClick();
+  // Opens a hit of the file search as the document; true when the search dialog is to close.
+  bool openSearchHit(const std::string& path);
+
+  // Printing.
+  struct PrintChoice {
+    bool selection = false;   // print the selection instead of the whole text
+    QString printerName;      // exact name; empty: the default printer
+    QString pdfFile;          // print into this PDF file instead
+  };
+  void PrintSettingClick();
+  void FilePrintClick();
+  // With 0 and 0 the rows per page of the printer; otherwise prints those pages of the print text.
+  int PrintPages(QPrinter& printer, int fromPage, int toPage);
+  // The print dialog; tests answer it here (nothing: cancelled).
+  std::function<std::optional<PrintChoice>(int pages, bool selectionOffered)> printDialogHook;
   void UpdateRecentFileMenu();
   void AddRecentFile(const std::string& file);
   void MenuFile0Click(int tag);

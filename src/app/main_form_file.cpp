@@ -249,11 +249,6 @@ void TMainForm::FileSaveAsClick() {
   AddRecentFile(choice->path);
 }
 
-void TMainForm::FileSearchClick() {
-  SavedMainBounds = {y(), x(), height(), width()};
-  // The file-search dialog is shown here once it exists.
-}
-
 void TMainForm::UpdateRecentFileMenu() {
   for (int i = 0; i < 5; ++i) {
     const std::string& f = Document.RecentFiles[i];

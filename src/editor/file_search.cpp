@@ -1,0 +1,339 @@
+#include "editor/file_search.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+
+#include "util/cp932.h"
+
+namespace filesearch {
+
+std::vector<std::string> splitMasks(std::string_view text) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t cut = text.find(';', start);
+    if (cut == std::string_view::npos) cut = text.size();
+    parts.emplace_back(text.substr(start, cut - start));
+    start = cut + 1;
+  }
+  return parts;
+}
+
+namespace {
+
+// Decodes one UTF-8 character; a byte that starts no valid sequence stands for itself.
+char32_t nextChar(std::string_view s, std::size_t& i) {
+  const auto b = static_cast<unsigned char>(s[i]);
+  int len = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 0;
+  if (len <= 1 || i + len > s.size()) {
+    ++i;
+    return b;
+  }
+  char32_t c = b & (0x7F >> len);
+  for (int k = 1; k < len; ++k) {
+    const auto t = static_cast<unsigned char>(s[i + k]);
+    if ((t & 0xC0) != 0x80) {
+      ++i;
+      return b;
+    }
+    c = (c << 6) | (t & 0x3F);
+  }
+  i += len;
+  return c;
+}
+
+char32_t fold(char32_t c) {
+  if (c >= 'a' && c <= 'z') return c - 'a' + 'A';
+  if (c >= U'ａ' && c <= U'ｚ') return c - U'ａ' + U'Ａ';
+  return c;
+}
+
+std::u32string decode(std::string_view s) {
+  std::u32string out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size();) out.push_back(fold(nextChar(s, i)));
+  return out;
+}
+
+bool tokenMatches(const FileMask::Token& t, char32_t c) {
+  switch (t.kind) {
+    case FileMask::Token::Literal: return t.ch == c;
+    case FileMask::Token::AnyOne: return true;
+    case FileMask::Token::Set: {
+      bool in = std::any_of(t.ranges.begin(), t.ranges.end(),
+                            [c](const auto& r) { return c >= r.first && c <= r.second; });
+      return in != t.negated;
+    }
+    case FileMask::Token::AnyRun: return false;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::optional<FileMask> FileMask::parse(std::string_view mask) {
+  const std::u32string m = decode(mask);
+  FileMask result;
+  for (std::size_t i = 0; i < m.size(); ++i) {
+    Token t;
+    if (m[i] == U'*') {
+      t.kind = Token::AnyRun;
+    } else if (m[i] == U'?') {
+      t.kind = Token::AnyOne;
+    } else if (m[i] == U'[') {
+      t.kind = Token::Set;
+      ++i;
+      if (i < m.size() && m[i] == U'!') {
+        t.negated = true;
+        ++i;
+      }
+      while (i < m.size() && m[i] != U']') {
+        char32_t lo = m[i++];
+        char32_t hi = lo;
+        if (i < m.size() && m[i] == U'-') {
+          if (++i >= m.size() || m[i] == U']') return std::nullopt;   // a range without its end
+          hi = m[i++];
+        }
+        t.ranges.emplace_back(std::min(lo, hi), std::max(lo, hi));
+      }
+      if (i >= m.size()) return std::nullopt;   // unclosed set
+    } else {
+      t.ch = m[i];
+    }
+    result.tokens_.push_back(std::move(t));
+  }
+  return result;
+}
+
+bool FileMask::matches(std::string_view text) const {
+  const std::u32string s = decode(text);
+  // Greedy matching with one back-track point per "*": linear in practice, never exponential.
+  std::size_t ti = 0, si = 0;
+  std::size_t starToken = std::string::npos, starText = 0;
+  while (si < s.size()) {
+    if (ti < tokens_.size() && tokens_[ti].kind == Token::AnyRun) {
+      starToken = ti++;
+      starText = si;
+    } else if (ti < tokens_.size() && tokenMatches(tokens_[ti], s[si])) {
+      ++ti;
+      ++si;
+    } else if (starToken != std::string::npos) {
+      ti = starToken + 1;
+      si = ++starText;
+    } else {
+      return false;
+    }
+  }
+  while (ti < tokens_.size() && tokens_[ti].kind == Token::AnyRun) ++ti;
+  return ti == tokens_.size();
+}
+
+namespace {
+
+// Line breaks in [a, b): LF, CR LF (once) and a lone CR. b is a line start.
+int64_t countBreaks(const char* a, const char* b) {
+  int64_t n = std::count(a, b, '\n');
+  if (std::memchr(a, '\r', static_cast<std::size_t>(b - a))) {
+    for (const char* p = a; p < b; ++p)
+      if (*p == '\r' && (p + 1 == b || p[1] != '\n')) ++n;
+  }
+  return n;
+}
+
+// Whether pos starts a character of the line (not the second byte of a double-byte character).
+bool onCharBoundary(const char* lineStart, const char* pos) {
+  const char* p = lineStart;
+  while (p < pos) p += cp932::isLeadByte(static_cast<unsigned char>(*p)) ? 2 : 1;
+  return p == pos;
+}
+
+const char* lastBreakBefore(const char* from, const char* p) {
+  while (p > from && p[-1] != '\n' && p[-1] != '\r') --p;
+  return p;
+}
+
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+}  // namespace
+
+bool searchFile(const std::string& path, std::string_view needle, bool firstHitOnly, const std::atomic<bool>& stop,
+                const std::function<void(int64_t, std::string_view)>& onHit) {
+  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+  if (!file) return false;
+  if (needle.empty()) return true;
+  constexpr std::size_t kBlock = 1 << 20;
+  std::string buf;
+  int64_t linesBefore = 0;       // complete lines before buf's start
+  std::size_t scannedTo = 0;     // buf[0, scannedTo) is known to hold no usable line end
+  bool eof = false;
+  while (!eof) {
+    if (stop.load(std::memory_order_relaxed)) return true;
+    const std::size_t old = buf.size();
+    buf.resize(old + kBlock);
+    const std::size_t got = std::fread(buf.data() + old, 1, kBlock, file.get());
+    buf.resize(old + got);
+    if (got < kBlock) {
+      if (std::ferror(file.get())) return false;
+      eof = true;
+    }
+    // The part that ends with a complete line: up to the last LF, or the last CR whose next byte is
+    // already read (a CR at the very end may be the first half of a CR LF).
+    std::size_t complete = 0;
+    if (eof) {
+      complete = buf.size();
+    } else {
+      for (std::size_t i = buf.size(); i > scannedTo; --i) {
+        const char c = buf[i - 1];
+        if (c == '\n' || (c == '\r' && i < buf.size())) {
+          complete = i;
+          break;
+        }
+      }
+    }
+    if (complete == 0) {
+      // One line longer than what is read so far: keep reading it.
+      scannedTo = buf.empty() ? 0 : buf.size() - 1;
+      continue;
+    }
+    const char* base = buf.data();
+    const char* end = base + complete;
+    const char* lineStart = base;   // start of the line the search stands in
+    const char* pos = base;
+    while (pos < end) {
+      const void* found = memmem(pos, static_cast<std::size_t>(end - pos), needle.data(), needle.size());
+      if (!found) break;
+      const char* h = static_cast<const char*>(found);
+      const char* ls = lastBreakBefore(lineStart, h);
+      linesBefore += countBreaks(lineStart, ls);
+      lineStart = ls;
+      if (!onCharBoundary(ls, h)) {
+        pos = h + 1;
+        continue;
+      }
+      const char* le = h + needle.size();
+      while (le < end && *le != '\n' && *le != '\r') ++le;
+      onHit(linesBefore + 1, std::string_view(ls, static_cast<std::size_t>(le - ls)));
+      if (firstHitOnly || stop.load(std::memory_order_relaxed)) return true;
+      // Go on after this line.
+      const char* next = le;
+      if (next < end && *next == '\r') ++next;
+      if (next < end && *next == '\n') ++next;
+      if (next > le) ++linesBefore;
+      lineStart = next;
+      pos = next;
+    }
+    linesBefore += countBreaks(lineStart, end);
+    buf.erase(0, complete);
+    scannedTo = 0;
+  }
+  return true;
+}
+
+namespace {
+
+struct Walker {
+  const FileMask& mask;
+  const Request& request;
+  std::string_view needle;
+  SearchSink& sink;
+  const std::atomic<bool>& stop;
+
+  void folder(const std::string& dir) {
+    namespace fs = std::filesystem;
+    struct Entry {
+      std::string name;
+      bool isFolder;
+      bool isFile;
+    };
+    std::vector<Entry> entries;
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), endIt; !ec && it != endIt; it.increment(ec)) {
+      std::error_code e1, e2;
+      // A link to a folder is not walked: it may lead back up the tree.
+      const bool link = it->is_symlink(e1);
+      const bool isFolder = !link && it->is_directory(e1);
+      const bool isFile = !isFolder && it->is_regular_file(e2);
+      entries.push_back({it->path().filename().string(), isFolder, isFile});
+    }
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });
+    const std::string prefix = (!dir.empty() && dir.back() == '/') ? dir : dir + "/";
+    for (const Entry& e : entries) {
+      if (stop.load(std::memory_order_relaxed)) return;
+      const std::string path = prefix + e.name;
+      if (e.isFolder) {
+        if (request.subFolders) folder(path);
+      } else if (e.isFile && mask.matches(path)) {
+        const bool ok = searchFile(path, needle, request.firstHitOnly, stop, [&](int64_t line, std::string_view text) {
+          sink.hit({path, line, cp932::toUtf8(text)});
+        });
+        if (!ok) sink.unreadable(path);
+      }
+    }
+  }
+};
+
+}  // namespace
+
+void run(const Request& request, SearchSink& sink, const std::atomic<bool>& stop) {
+  bool lossless = true;
+  const std::string needle = cp932::toCp932(request.text, &lossless);
+  for (const std::string& part : splitMasks(request.masks)) {
+    if (stop.load(std::memory_order_relaxed)) return;
+    std::optional<FileMask> mask = FileMask::parse(part);
+    if (!mask) {
+      sink.malformedMask(part);
+      continue;
+    }
+    // An empty mask matches no path; a text that the files' code page cannot hold is in no file.
+    if (part.empty() || !lossless || needle.empty()) continue;
+    Walker{*mask, request, needle, sink, stop}.folder(request.folder);
+  }
+}
+
+std::string loadHistory(std::vector<std::string>& items, const std::function<std::optional<std::string>(int)>& read,
+                        int max) {
+  for (int i = 0; i < max; ++i) {
+    std::optional<std::string> v = read(i);
+    if (!v || v->empty()) break;
+    if (static_cast<std::size_t>(i) < items.size()) items[static_cast<std::size_t>(i)] = *v;
+    else items.push_back(*v);
+  }
+  return items.empty() ? std::string() : items.front();
+}
+
+std::string addHistory(std::vector<std::string>& items, std::string text, int selected, int max) {
+  if (text.empty()) return text;
+  if (selected >= 0 && static_cast<std::size_t>(selected) < items.size()) {
+    text = items[static_cast<std::size_t>(selected)];
+    items.erase(items.begin() + selected);
+  }
+  items.insert(items.begin(), text);
+  auto again = std::find(items.begin() + 1, items.end(), text);
+  if (again != items.end()) items.erase(again);
+  if (max >= 0 && items.size() > static_cast<std::size_t>(max)) items.resize(static_cast<std::size_t>(max));
+  return text;
+}
+
+std::string storedHistoryValue(const std::string& utf8) {
+  constexpr std::size_t kLimit = 255;
+  std::string bytes = cp932::toCp932(utf8);
+  if (bytes.size() <= kLimit) return utf8;
+  std::size_t keep = 0;
+  while (keep < kLimit) {
+    std::size_t step = cp932::isLeadByte(static_cast<unsigned char>(bytes[keep])) ? 2 : 1;
+    if (keep + step > kLimit) break;
+    keep += step;
+  }
+  return cp932::toUtf8(std::string_view(bytes).substr(0, keep));
+}
+
+std::string hitText(const Hit& hit) {
+  return hit.path + "(" + std::to_string(hit.line) + "): " + hit.text;
+}
+
+}  // namespace filesearch
