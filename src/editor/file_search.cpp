@@ -6,6 +6,10 @@
 #include <filesystem>
 #include <memory>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "util/cp932.h"
 
 namespace filesearch {
@@ -133,12 +137,27 @@ bool FileMask::matches(std::string_view text) const {
 
 namespace {
 
-// Line breaks in [a, b): LF, CR LF (once) and a lone CR. b is a line start.
+// Line breaks in [a, b): LF, CR LF (once) and a lone CR. b is a line start, so a CR just before it
+// ends a line. Sixteen bytes at a time where the processor allows: this count runs over every byte
+// of every file searched.
 int64_t countBreaks(const char* a, const char* b) {
-  int64_t n = std::count(a, b, '\n');
-  if (std::memchr(a, '\r', static_cast<std::size_t>(b - a))) {
-    for (const char* p = a; p < b; ++p)
-      if (*p == '\r' && (p + 1 == b || p[1] != '\n')) ++n;
+  int64_t n = 0;
+  const char* p = a;
+#ifdef __SSE2__
+  const __m128i lfs = _mm_set1_epi8('\n');
+  const __m128i crs = _mm_set1_epi8('\r');
+  for (; b - p >= 16; p += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const unsigned lf = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lfs)));
+    const unsigned cr = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, crs)));
+    if (!(lf | cr)) continue;
+    const unsigned nextIsLf = (lf >> 1) | ((p + 16 < b && p[16] == '\n') ? 0x8000u : 0u);
+    n += __builtin_popcount(lf) + __builtin_popcount(cr & ~nextIsLf);
+  }
+#endif
+  for (; p < b; ++p) {
+    if (*p == '\n') ++n;
+    else if (*p == '\r' && (p + 1 == b || p[1] != '\n')) ++n;
   }
   return n;
 }
@@ -166,17 +185,31 @@ bool searchFile(const std::string& path, std::string_view needle, bool firstHitO
   std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
   if (!file) return false;
   if (needle.empty()) return true;
+  // One buffer per thread, kept between files: a fresh block per file would cost more than reading
+  // a small file. It grows only for a line longer than a block.
   constexpr std::size_t kBlock = 1 << 20;
-  std::string buf;
-  int64_t linesBefore = 0;       // complete lines before buf's start
-  std::size_t scannedTo = 0;     // buf[0, scannedTo) is known to hold no usable line end
+  thread_local std::unique_ptr<char[]> storage;
+  thread_local std::size_t capacity = 0;
+  if (!storage) {
+    storage = std::make_unique<char[]>(kBlock * 2);
+    capacity = kBlock * 2;
+  }
+  std::size_t size = 0;          // bytes in the buffer
+  int64_t linesBefore = 0;       // complete lines before the buffer's start
+  std::size_t scannedTo = 0;     // [0, scannedTo) is known to hold no usable line end
   bool eof = false;
+  std::setvbuf(file.get(), nullptr, _IONBF, 0);
   while (!eof) {
     if (stop.load(std::memory_order_relaxed)) return true;
-    const std::size_t old = buf.size();
-    buf.resize(old + kBlock);
-    const std::size_t got = std::fread(buf.data() + old, 1, kBlock, file.get());
-    buf.resize(old + got);
+    if (capacity - size < kBlock) {
+      auto bigger = std::make_unique<char[]>(capacity * 2);
+      std::memcpy(bigger.get(), storage.get(), size);
+      storage = std::move(bigger);
+      capacity *= 2;
+    }
+    char* buf = storage.get();
+    const std::size_t got = std::fread(buf + size, 1, kBlock, file.get());
+    size += got;
     if (got < kBlock) {
       if (std::ferror(file.get())) return false;
       eof = true;
@@ -185,11 +218,11 @@ bool searchFile(const std::string& path, std::string_view needle, bool firstHitO
     // already read (a CR at the very end may be the first half of a CR LF).
     std::size_t complete = 0;
     if (eof) {
-      complete = buf.size();
+      complete = size;
     } else {
-      for (std::size_t i = buf.size(); i > scannedTo; --i) {
+      for (std::size_t i = size; i > scannedTo; --i) {
         const char c = buf[i - 1];
-        if (c == '\n' || (c == '\r' && i < buf.size())) {
+        if (c == '\n' || (c == '\r' && i < size)) {
           complete = i;
           break;
         }
@@ -197,13 +230,12 @@ bool searchFile(const std::string& path, std::string_view needle, bool firstHitO
     }
     if (complete == 0) {
       // One line longer than what is read so far: keep reading it.
-      scannedTo = buf.empty() ? 0 : buf.size() - 1;
+      scannedTo = size == 0 ? 0 : size - 1;
       continue;
     }
-    const char* base = buf.data();
-    const char* end = base + complete;
-    const char* lineStart = base;   // start of the line the search stands in
-    const char* pos = base;
+    const char* end = buf + complete;
+    const char* lineStart = buf;   // start of the line the search stands in
+    const char* pos = buf;
     while (pos < end) {
       const void* found = memmem(pos, static_cast<std::size_t>(end - pos), needle.data(), needle.size());
       if (!found) break;
@@ -228,7 +260,8 @@ bool searchFile(const std::string& path, std::string_view needle, bool firstHitO
       pos = next;
     }
     linesBefore += countBreaks(lineStart, end);
-    buf.erase(0, complete);
+    std::memmove(buf, buf + complete, size - complete);
+    size -= complete;
     scannedTo = 0;
   }
   return true;

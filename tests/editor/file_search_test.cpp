@@ -37,6 +37,40 @@ std::vector<std::pair<int64_t, std::string>> searchBytes(const std::string& byte
   return out;
 }
 
+// Hits by a plain split of the whole text: the lines that hold the needle, by 1-based number.
+std::map<int64_t, std::string> referenceHits(const std::string& bytes, const std::string& needle) {
+  std::map<int64_t, std::string> out;
+  int64_t line = 1;
+  std::string current;
+  auto endLine = [&] {
+    if (current.find(needle) != std::string::npos) out[line] = current;
+    current.clear();
+    ++line;
+  };
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\n') {
+      endLine();
+    } else if (bytes[i] == '\r') {
+      if (i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+      endLine();
+    } else {
+      current += bytes[i];
+    }
+  }
+  endLine();
+  return out;
+}
+
+std::map<int64_t, std::string> foundHits(const std::string& bytes, const std::string& needle) {
+  TempFolder dir;
+  writeBytes(dir.file("f.nc"), bytes);
+  std::map<int64_t, std::string> found;
+  std::atomic<bool> stop{false};
+  EXPECT_TRUE(searchFile(dir.file("f.nc"), needle, false, stop,
+                         [&](int64_t l, std::string_view t) { found[l] = std::string(t); }));
+  return found;
+}
+
 }  // namespace
 
 TEST(FileMasks, Splitting) {
@@ -113,31 +147,26 @@ TEST(FileSearchFile, LinesAcrossBlockBoundaries) {
   bytes += "\r\nNEEDLE one\r\n" + std::string(3u << 20, 'y') + "NEEDLE\nz\rNEEDLE three";
   ASSERT_EQ(bytes[(1u << 20) - 1], '\r');
 
-  std::map<int64_t, std::string> expected;
-  int64_t line = 1;
-  std::string current;
-  auto endLine = [&] {
-    if (current.find("NEEDLE") != std::string::npos) expected[line] = current;
-    current.clear();
-    ++line;
-  };
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    if (bytes[i] == '\n') endLine();
-    else if (bytes[i] == '\r') {
-      if (i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
-      endLine();
-    } else current += bytes[i];
-  }
-  endLine();
+  const std::map<int64_t, std::string> expected = referenceHits(bytes, "NEEDLE");
   ASSERT_EQ(expected.size(), 3u);
+  EXPECT_EQ(foundHits(bytes, "NEEDLE"), expected);
+}
 
-  TempFolder dir;
-  writeBytes(dir.file("big.nc"), bytes);
-  std::map<int64_t, std::string> found;
-  std::atomic<bool> stop{false};
-  ASSERT_TRUE(searchFile(dir.file("big.nc"), "NEEDLE", false, stop,
-                         [&](int64_t l, std::string_view t) { found[l] = std::string(t); }));
-  EXPECT_EQ(found, expected);
+TEST(FileSearchFile, MixedLineEndsInALongText) {
+  // Every kind of line end at every offset of the sixteen-byte steps of the line count.
+  std::string bytes;
+  unsigned seed = 7;
+  for (int i = 0; i < 20000; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    const unsigned r = (seed >> 8) % 23;
+    bytes += std::string(r % 7, 'x');
+    if (r % 5 == 0) bytes += "HIT";
+    bytes += r % 3 == 0 ? "\r" : r % 3 == 1 ? "\n" : "\r\n";
+    if (r == 22) bytes += "\n\r";
+  }
+  const std::map<int64_t, std::string> expected = referenceHits(bytes, "HIT");
+  ASSERT_GT(expected.size(), 1000u);
+  EXPECT_EQ(foundHits(bytes, "HIT"), expected);
 }
 
 TEST(FileSearchWalk, MasksFoldersLinksAndErrors) {
