@@ -1,4 +1,6 @@
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
 
 #include <exception>
 
@@ -10,6 +12,10 @@
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   app.setApplicationName("TesvoV3");
+  // Qt's own dialogs (printer, folder browser) speak Japanese like the rest of the program.
+  QTranslator qtJapanese;
+  if (qtJapanese.load("qtbase_ja", QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    app.installTranslator(&qtJapanese);
   installQtPrompts();
   for (int i = 1; i < argc; ++i) TMainForm::StartArguments.emplace_back(argv[i]);
   try {

@@ -1,6 +1,7 @@
 #include "editor/qt/print_ctrl_dialog.h"
 
 #include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -29,14 +30,22 @@ QCheckBox* checkBox(QWidget* parent, const char* name, const char* caption, int 
 }
 
 QLineEdit* marginEdit(QWidget* parent, const char* name, const char* caption, int tag, int left, int top) {
+  // The field sits on the blanks of its caption, between the name and the unit.
   auto* label = new QLabel(QString::fromUtf8(caption), parent);
-  label->setGeometry(left, top, 130, 22);
+  QFont spaced = label->font();
+  spaced.setWordSpacing(4);
+  label->setFont(spaced);
+  const QFontMetrics fm(spaced);
+  const QString text = label->text();
+  const int nameWidth = fm.horizontalAdvance(text.left(text.indexOf(' ')));
+  const int unitLeft = fm.horizontalAdvance(text.left(text.lastIndexOf(' ') + 1));
+  label->setGeometry(left, top, unitLeft + fm.horizontalAdvance(text.right(1)) + 4, 22);
   auto* e = new QLineEdit(parent);
   e->setObjectName(name);
   e->setProperty("Tag", tag);
   e->setMaxLength(2);
   e->setAlignment(Qt::AlignRight);
-  e->setGeometry(left + 48, top, 40, 22);
+  e->setGeometry(left + nameWidth + 4, top, unitLeft - nameWidth - 8, 22);
   label->setBuddy(e);
   return e;
 }
@@ -168,6 +177,9 @@ void TPrintCtrlDlg::Button3Click() {
   dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
   dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
   dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
+  // Choosing the printer prints nothing yet.
+  if (auto* box = dialog.findChild<QDialogButtonBox*>())
+    if (QPushButton* ok = box->button(QDialogButtonBox::Ok)) ok->setText("OK");
   if (dialog.exec() == QDialog::Accepted) PrintForm->Target = TPrintForm::targetOf(*printer);
 }
 

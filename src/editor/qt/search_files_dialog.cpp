@@ -140,6 +140,10 @@ TSearchFiles::TSearchFiles(QWidget* parent) : QDialog(parent) {
   listFont.setPixelSize(13);
   ListBox1->setFont(listFont);
 
+  QWidget* order[] = {ComboBoxStr, ComboBoxDir, ComboBoxFile, CheckBoxSubDir, CheckBox1, OKBtn, CancelBtn, ListBox1,
+                      therDir};
+  for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
+
   drainTimer_ = new QTimer(this);
   drainTimer_->setInterval(kDrainMs);
   connect(drainTimer_, &QTimer::timeout, this, &TSearchFiles::drainResults);
