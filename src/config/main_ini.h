@@ -17,6 +17,10 @@ namespace config {
 // programFile(".INI").
 std::string mainIniPath();
 
+// A dialog's "Left" and "Top" under its own section of the main INI file; nothing before IniPath is
+// known.
+void writeDialogPosition(const std::string& section, int left, int top);
+
 struct MainIniValues {
   TWindowBounds Window{10, 10, 470, 550};  // [Main] Top, Left, Height, Width
   std::vector<std::string> RecentFiles = std::vector<std::string>(5);  // [Recent File List] File1..File5

@@ -92,11 +92,7 @@ void TUser::showEvent(QShowEvent* event) {
 
 void TUser::FormClose() {
   // The position is kept for the record only; the dialog always centres itself.
-  if (IniPath.empty()) return;
-  config::IniFile ini(IniPath);
-  ini.writeInteger("UserPos", "Left", x());
-  ini.writeInteger("UserPos", "Top", y());
-  ini.flush();
+  config::writeDialogPosition("UserPos", x(), y());
 }
 
 void TUser::done(int result) {

@@ -184,11 +184,7 @@ void TPrintCtrlDlg::Button3Click() {
 }
 
 void TPrintCtrlDlg::FormClose() {
-  if (IniPath.empty()) return;
-  config::IniFile ini(IniPath);
-  ini.writeInteger("PrintSetPos", "Left", x());
-  ini.writeInteger("PrintSetPos", "Top", y());
-  ini.flush();
+  config::writeDialogPosition("PrintSetPos", x(), y());
 }
 
 void TPrintCtrlDlg::done(int result) {

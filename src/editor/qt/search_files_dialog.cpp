@@ -353,11 +353,7 @@ void TSearchFiles::ListBox1DblClick() {
 void TSearchFiles::FormClose() {
   if (QWidget* f = focusWidget()) f->clearFocus();
   enableInputs(true);
-  if (IniPath.empty()) return;
-  config::IniFile ini(IniPath);
-  ini.writeInteger("FileSearchPos", "Left", x());
-  ini.writeInteger("FileSearchPos", "Top", y());
-  ini.flush();
+  config::writeDialogPosition("FileSearchPos", x(), y());
 }
 
 void TSearchFiles::done(int result) {
