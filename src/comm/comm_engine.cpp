@@ -20,6 +20,11 @@ struct SwitchWriteFailed {};
 
 }  // namespace
 
+bool PauseByteCanBeData(int receiveCode, bool dc3Is93) {
+  const bool eiaPossible = receiveCode == 0 || receiveCode == 2 || receiveCode == 4;
+  return eiaPossible && !dc3Is93;
+}
+
 CodecOptions CodecOptions::From(const TOptionValues& options, const TCommSetting& set) {
   CodecOptions c;
   c.Dc3Is93 = switchIsY(options.Dc3Is93);
@@ -164,7 +169,7 @@ bool TCommEngine::SetUp(int kind, const TCommSetting& set, const TOptionValues& 
     dcb.ctsFlow = false;
   } else {
     dcb.inX = true;
-    dcb.outX = true;
+    dcb.outX = !PauseByteCanBeData(TransferParams.Code, Codec.Dc3Is93);
     dcb.ctsFlow = false;
     dcb.dtr = LineControl::Handshake;
     dcb.rts = LineControl::Handshake;

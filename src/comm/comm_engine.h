@@ -32,6 +32,12 @@ struct TCommPort {
   uint32_t ModemStatus = 0;  // last modem status read (MS_* bits)
 };
 
+// Whether the NC's pause byte can also be a data byte of a receive with this code: the EIA digit
+// "3" is the byte 0x13, which the automatic and free codes may detect too. The driver must then
+// leave that byte to the receive and never act on it (it would drop every "3" and hold the PC's
+// own output). With 0x93, and with ASCII or ISO, the pause byte is never data.
+bool PauseByteCanBeData(int receiveCode, bool dc3Is93);
+
 class TCommEngine {
  public:
   TCommEngine(SerialLine& line, TransferHost& host, TTransferState& state);

@@ -65,6 +65,7 @@ TEST_F(PortSetup, SendLogsEveryStepInOrderAndConfiguresTheLine) {
 
 TEST_F(PortSetup, ReceiveHasNoProtocolLineAndLetsTheDriverDoXonXoff) {
   options.Dc3Is93 = "N";
+  set.ReadCode = 3;   // ISO: the pause byte 0x13 is never data
   ASSERT_TRUE(engine.OpenCommPort(kind::Receive, set, options));
   EXPECT_EQ(Log(), (Lines{"  COM4 ﾎﾟｰﾄｵｰﾌﾟﾝ", "  通信速度は 19200", "  ﾃﾞｰﾀ長8　ﾊﾟﾘﾃｨ無し", "  ｽﾄｯﾌﾟﾋﾞｯﾄ2",
                           "  一時停止ｺｰﾄﾞ0x13", "  開始ｺｰﾄﾞ0x11", "  通信設定完了", "  通信ﾀｲﾑｱｳﾄ設定取得完了",
@@ -80,6 +81,36 @@ TEST_F(PortSetup, ReceiveHasNoProtocolLineAndLetsTheDriverDoXonXoff) {
   EXPECT_EQ(s.dtr, LineControl::Handshake);
   EXPECT_EQ(s.rts, LineControl::Handshake);
   EXPECT_EQ(engine.TransferParams.PortName, "COM4");
+}
+
+// The driver acts on the NC's pause byte only where that byte can never be data: the EIA "3" is
+// 0x13, and the automatic and free codes may turn out to be EIA.
+TEST_F(PortSetup, TheDriverLeavesAPauseByteThatCanBeDataToTheReceive) {
+  struct Case {
+    int kind, code;
+    const char* dc3Is93;
+    int freeDataBits;   // free code: 0 = 7 bits, 1 = 8 bits
+    bool driverPauses;
+  } cases[] = {
+      {kind::Receive, 0, "N", 1, false}, {kind::Receive, 2, "N", 1, false}, {kind::Receive, 4, "N", 1, false},
+      {kind::Receive, 4, "N", 0, false}, {kind::Receive, 1, "N", 1, true},  {kind::Receive, 3, "N", 1, true},
+      {kind::Receive, 0, "Y", 1, true},  {kind::Receive, 1, "Y", 1, true},  {kind::Receive, 2, "Y", 1, true},
+      {kind::Receive, 3, "Y", 1, true},  {kind::Receive, 4, "Y", 0, true},  {kind::Receive, 4, "Y", 1, true},
+      {kind::Send, 1, "N", 1, false},    {kind::Send, 0, "Y", 1, false},    {kind::Send, 3, "N", 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.kind) + " code " + std::to_string(c.code) + " " + c.dc3Is93);
+    FakeLine fresh;
+    TCommEngine e(fresh, host, state);
+    options.Dc3Is93 = c.dc3Is93;
+    set.SendCode = set.ReadCode = c.code;
+    set.SendDataBits = set.ReadDataBits = c.freeDataBits;
+    ASSERT_TRUE(e.OpenCommPort(c.kind, set, options));
+    const LineSettings s = fresh.settings();
+    EXPECT_EQ(s.outX, c.driverPauses);
+    EXPECT_EQ(s.xoffChar, std::string(c.dc3Is93) == "Y" ? 0x93 : 0x13);
+    EXPECT_EQ(PauseByteCanBeData(c.code, std::string(c.dc3Is93) == "Y"), c.kind == kind::Receive && !c.driverPauses);
+  }
 }
 
 TEST_F(PortSetup, RtsCtsTakesOverTheFlowControl) {

@@ -51,6 +51,31 @@ class ReceiveTest : public QObject {
     QVERIFY2(log.contains(QString::fromUtf8("  自動判別でEIAｺｰﾄﾞを検出\n")), qPrintable(log));
     QVERIFY(log.endsWith(QString::fromUtf8("  受信完了\n")));
   }
+
+  // With the pause byte 0x13 every EIA "3" is that byte on the wire: it must reach the file as a
+  // digit, and the closing DC4 must still leave.
+  void eiaThreesWithThePauseByte0x13() {
+    const QByteArray sent = "%\nO1234(3)\nG03X3.Y-33.I3.J-3.3\nS3333M3\nM30\n%\n";
+    const QByteArray stored = "O1234(3)\r\nG03 X3. Y-33. I3. J-3.3\r\nS3333 M3\r\nM30\r\n";
+    for (const char* code : {"2", "0"}) {
+      ProgramHome home;
+      writeBytes(home.file("TesvoV3.INI"), "[Setting]\r\nDC3(0X93)=N\r\n");
+      writeBytes(home.file("stream.bin"), eia(sent));
+      NcSim nc(home.path());
+      QVERIFY(nc.start({"wait-open", "sleep:300", "sendfile:" + home.file("stream.bin"), "wait-close"}));
+      auto sets = readSet(1, nc.port());
+      sets["Read1"]["Code"] = code;
+      home.writeSettings(sets);
+      Run r = runProgram(home, {"R=" + home.file("out.nc"), "N=1", "END"});
+      QVERIFY2(r.finished, code);
+      nc.waitFinished();
+      QCOMPARE(readAll(home.file("out.nc")), stored);
+      QCOMPARE(nc.received().toHex(' '), QByteArray("14"));
+      const QString log = QString::fromStdString(cp932::toUtf8(home.log("_R.log").toStdString()));
+      QVERIFY2(log.contains(QString::fromUtf8("  一時停止ｺｰﾄﾞ0x13\n")), qPrintable(log));
+      QVERIFY2(log.endsWith(QString::fromUtf8("  受信完了\n")), qPrintable(log));
+    }
+  }
 };
 
 QTEST_MAIN(ReceiveTest)
