@@ -110,7 +110,9 @@ void TSendProcedure::Log(std::string_view text) { state_.AddLog(host_.now(), tex
 void TSendProcedure::ShowTransferView() {
   host_.suspendScreenSaver();
   host_.showTransferView(true);
-  state_.AbortRequested = false;
+  // An abort asked for at any moment of a repeat series ends the series: only its first pass
+  // starts with a clear request.
+  if (!state_.RepeatMode || state_.RepeatCount <= 1) state_.AbortRequested = false;
   state_.WriteStopped = false;
   host_.setTransferLabel("");
   state_.RecordSentHeaders = host_.programItemCount() == 0;
@@ -179,6 +181,14 @@ int TSendProcedure::WaitSendStart(bool dnc) {
   const int off = dnc ? phase::DncOffset : 0;
   const char* started = dnc ? "  DNC送信開始\n" : "  送信開始\n";
 
+  auto aborted = [&] {
+    Log("  送信待機中に手動操作にて中止\n");
+    state_.Phase = phase::StartWaitAborted + off;
+    return send_result::Stop;
+  };
+  // Asked for between two passes of a repeat series: the next pass neither asks nor waits.
+  if (state_.AbortRequested) return aborted();
+
   if (engine_.TransferParams.StartSignal != 0) {
     if (engine_.ReadModemStatus()) engine_.ShowModemLamps();
     Log(started);
@@ -195,11 +205,6 @@ int TSendProcedure::WaitSendStart(bool dnc) {
   host_.setTransferStatus(2, "送信待機中");
   Log("  NC機からの開始信号待ち\n");
   const bool honourStops = Options().IgnoreNcStop == "N";
-  auto aborted = [&] {
-    Log("  送信待機中に手動操作にて中止\n");
-    state_.Phase = phase::StartWaitAborted + off;
-    return send_result::Stop;
-  };
   for (;;) {
     if (engine_.GetInQueueCount() == 0) {
       host_.processMessages();

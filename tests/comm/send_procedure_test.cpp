@@ -456,6 +456,53 @@ TEST_F(SendRun, RepeatRunsPassesUntilOneStops) {
   EXPECT_EQ(host.pauses, (std::vector<int>{4000, 3000, 4000, 3000}));
 }
 
+// The abort button pressed in the pause before the port closes, or in the pause before the next
+// pass: the series ends there, with no further start question and no further data.
+TEST_F(SendRun, AnAbortBetweenRepeatPassesEndsTheSeries) {
+  for (int pause : {4000, 3000}) {
+    SCOPED_TRACE(pause);
+    FakeLine fresh;
+    fresh.setClock([this] { return host.clockMs; });
+    TTransferState st;
+    TCommEngine e(fresh, host, st);
+    TSendProcedure s(e);
+    s.UseSettings(&options, &set, setNo);
+    st.RepeatMode = true;
+    st.RepeatCount = 1;
+    prompts_.shown.clear();
+    host.pauses.clear();
+    SetText("G1");
+    host.onProcessMessages = [&](int) {
+      if (!host.pauses.empty() && host.pauses.back() == pause) st.AbortRequested = true;
+    };
+    st.BeginLog(host.now(), "  送信\n");
+    s.SendData();
+    host.onProcessMessages = nullptr;
+    EXPECT_EQ(prompts_.shown.size(), 1u);      // only the first pass asked to start
+    EXPECT_EQ(fresh.written(), "G1\n\x14");   // no second pass, only the abort's DC4
+    EXPECT_FALSE(st.EndedNormally);
+    EXPECT_EQ(st.RepeatCount, 2);
+    const std::vector<std::string> log = LogTexts(st.LogText, host.wallClock);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "  送信完了"), 1);
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(log[log.size() - 2], "  送信待機中に手動操作にて中止");
+    EXPECT_EQ(log.back(), AbortLine(1033));
+  }
+}
+
+// A request left over from an earlier transfer does not stop the next series.
+TEST_F(SendRun, ARepeatSeriesStartsWithAClearAbortRequest) {
+  state.RepeatMode = true;
+  state.RepeatCount = 1;
+  state.AbortRequested = true;
+  int asked = 0;
+  prompts_.rule = [&](const Prompt&) { return ++asked < 2 ? IDYES : IDNO; };
+  SetText("G1");
+  Send();
+  EXPECT_EQ(line.written(), "G1\n\x14");
+  EXPECT_EQ(asked, 2);
+}
+
 // ---------------------------------------------------------------- selection send
 
 TEST_F(SendRun, SelectionSendSkipsTheUnmarkedPrograms) {
