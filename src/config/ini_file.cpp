@@ -149,6 +149,7 @@ int parseProfileInt(std::string_view text, int def) {
       v = v * 16 + static_cast<unsigned>(hexDigit(s[j]));
       if (v > 0xFFFFFFFFull) return def;
     }
+    if (j != s.size()) return def;
     auto bits = static_cast<uint32_t>(v);
     int32_t r = static_cast<int32_t>(bits);
     return negative ? static_cast<int>(0u - bits) : r;
@@ -159,7 +160,8 @@ int parseProfileInt(std::string_view text, int def) {
     v = v * 10 + (s[i] - '0');
     if (v > static_cast<long long>(INT_MAX) + 1) return def;
   }
-  if (i == start) return def;
+  // Trailing text makes it no integer at all: "12abc" or "7.5" must not read as 12 or 7.
+  if (i == start || i != s.size()) return def;
   if (negative) v = -v;
   if (v > INT_MAX || v < INT_MIN) return def;
   return static_cast<int>(v);

@@ -66,7 +66,8 @@ class IniDocument {
 // of double-byte characters are left alone).
 std::string normaliseName(std::string_view cp932Name);
 
-// An integer value by the rules above; def when the text holds no number or it does not fit.
+// An integer value by the rules above; def when the text (blanks trimmed) is not a whole decimal or
+// "0x" hexadecimal number, or does not fit.
 int parseProfileInt(std::string_view text, int def);
 
 class IniFile {

@@ -107,7 +107,7 @@ TEST_F(CommSettingTest, BadNumbersGiveDefaultsAndBooleansNeedANonZeroNumber) {
   TCommSetting s = config::readCommSetting(settingPath, 1);
   EXPECT_EQ(s.ReadSpeed, 2);
   EXPECT_EQ(s.ReadBuffer, 3);
-  EXPECT_EQ(s.SendWaitMs, 15);
+  EXPECT_EQ(s.SendWaitMs, 0);   // "15ms" is no integer: the default
   EXPECT_FALSE(s.OwnFont);
   EXPECT_TRUE(s.OwnPosition);
   EXPECT_EQ(s.FontSize, 12);

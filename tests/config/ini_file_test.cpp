@@ -68,18 +68,20 @@ TEST_F(IniFileTest, FirstSectionAndFirstKeyOfANameWin) {
   EXPECT_EQ(readBytes(path), "[A]\nk=9\nk=2\n[a]\nk=3\nother=4\n");
 }
 
-TEST(ProfileInt, ReadsLeadingDigitsWithSignAndHexadecimal) {
+TEST(ProfileInt, ReadsWholeNumbersWithSignAndHexadecimal) {
   struct Case {
     const char* text;
     int expected;
   } cases[] = {
       {"12", 12},          {"-5", -5},
       {"+7", 7},           {" 42 ", 42},
-      {"12abc", 12},       {"3.9", 3},
+      {"12abc", -99},      {"3.9", -99},
+      {"7.5", -99},        {"12 abc", -99},
+      {"0x1Fg", -99},      {"- 5", -99},
       {"abc", -99},        {"", -99},
       {"-", -99},          {"0x1F", 31},
       {"0XfF", 255},       {"0xFFFFFFFF", -1},
-      {"0x", 0},           {"2147483647", INT_MAX},
+      {"0x", -99},         {"2147483647", INT_MAX},
       {"-2147483648", INT_MIN}, {"2147483648", -99},
       {"99999999999999999999", -99}, {"0x100000000", -99},
   };
@@ -106,6 +108,15 @@ TEST_F(IniFileTest, IntegersAndBooleans) {
   ini.writeBool("S", "f", true);
   ASSERT_TRUE(ini.flush());
   EXPECT_EQ(readBytes(path), "[S]\nn=  -300\nbad=x\nempty=\nt=0\nf=1\ntwo=2\nneg=-1\nword=yes\n");
+}
+
+TEST_F(IniFileTest, IntegersWithTrailingTextReadAsTheDefault) {
+  writeBytes(path, "[S]\nletters=12abc\nfraction=7.5\nbool=1x\nblanks= 8 \n");
+  IniFile ini(path);
+  EXPECT_EQ(ini.readInteger("S", "letters", 3), 3);
+  EXPECT_EQ(ini.readInteger("S", "fraction", 3), 3);
+  EXPECT_FALSE(ini.readBool("S", "bool", false));
+  EXPECT_EQ(ini.readInteger("S", "blanks", 3), 8);
 }
 
 // A file with everything a hand-edited file may hold.
