@@ -135,9 +135,16 @@ bool TMainForm::AskSaveChanges(const std::string& file, const std::string& title
   if (!choice) return true;
   // The user wants the text kept: when it could not be written, the command must not replace it.
   if (!writeDocument(choice->path)) return false;
+  // The text now lives in that file: should the command's own load be declined, the document must
+  // go on under the name that its title shows.
+  Document.DocFileName = choice->path;
+  SaveDialogFileName = choice->path;
   Document.TitleMode = 1;
   setTitle(MakeTitle(1, choice->path, OptionValues.TitleFileNameOnly));
+  SetEditStatus(4, "");
+  SetEditStatus(0, FormatDataSize(Utility.QueryFileSize(choice->path)));
   RichEdit1->setModified(false);
+  if (choice->filterIndex > 0) OptionValues.FilterIndex = choice->filterIndex;
   return true;
 }
 
@@ -160,14 +167,12 @@ void TMainForm::open1Click() {
 
 // Loads a file into the editor as the document: size panel, names, title mode 1, recent files, not
 // modified. A file that was declined at a question or could not be read does not become the
-// document (a later save would overwrite it with other text); false then.
+// document (a later save would overwrite it with other text), and the document keeps its text,
+// name, title and modified flag, so unsaved edits keep their save question; false then.
 bool TMainForm::loadAsDocument(const std::string& file) {
   bool accepted = false;
   double size = LoadTextFile(RichEdit1, file, true, &accepted);
-  if (!accepted) {
-    RichEdit1->setModified(false);
-    return false;
-  }
+  if (!accepted) return false;
   SetEditStatus(0, FormatDataSize(size));
   SaveDialogFileName = file;
   Document.DocFileName = file;
@@ -314,7 +319,6 @@ void TMainForm::opSaveClick() {
   ReadForm->SetUpSplitSave(splitSaveEntries(ProgramIndex.items(), lines));
   SavedMainBounds = currentBounds();
   ReadForm->show();
-  setEnabled(false);
 }
 
 void TMainForm::connectReadForm() {

@@ -1,6 +1,7 @@
 #pragma once
 // A prompt service for tests: records every prompt and answers with a preset answer. With install
 // it is the program's prompt service for its lifetime.
+#include <deque>
 #include <vector>
 
 #include "util/prompts.h"
@@ -15,11 +16,15 @@ class RecordingPrompts : public PromptService {
   }
   std::vector<Prompt> shown;
   int answer;
+  std::deque<int> nextAnswers;   // taken one per prompt before `answer`
 
  protected:
   int showInteractive(const Prompt& p) override {
     shown.push_back(p);
-    return answer;
+    if (nextAnswers.empty()) return answer;
+    const int a = nextAnswers.front();
+    nextAnswers.pop_front();
+    return a;
   }
 
  private:

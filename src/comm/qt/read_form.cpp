@@ -173,6 +173,10 @@ void TReadForm::setMark(int row, bool marked) { model_->mark(row, marked); }
 void TReadForm::setUp(const char* caption, const char* hint, bool splitSave,
                       std::vector<ProgramEntry> entries) {
   setWindowTitle(QString::fromUtf8(caption));
+  // The split save keeps the main window from input while it is open; the selection send leaves
+  // the window's abort button usable. Blocking the owner, not disabling it: a disabled owner would
+  // take this dialog down with it.
+  if (!isVisible()) setWindowModality(splitSave ? Qt::WindowModal : Qt::NonModal);
   Label1->setText(QString::fromUtf8(hint));
   Button1->setVisible(splitSave);
   Button2->setVisible(splitSave);

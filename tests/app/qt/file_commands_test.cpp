@@ -139,6 +139,47 @@ class FileCommandsTest : public QObject {
     QCOMPARE(form->Document.RecentFiles[0], path("a.nc").toStdString());
   }
 
+  // After the save question, a load that is then declined leaves the document exactly as the
+  // question left it: unsaved edits stay unsaved, a document saved under a new name stays there.
+  void aDeclinedLoadAfterTheSaveQuestionKeepsTheDocumentsState() {
+    writeBytes(path("a.nc"), "O1\r\n");
+    writeBytes(path("le.nc"), std::string("\xFF\xFEO\0", 4));
+    const QString edited = QString::fromUtf8("<編集><変更>") + path("a.nc");
+    {
+      // No at the save question, No at the byte-order question.
+      auto form = makeForm();
+      choices_ = {FileChoice{path("a.nc").toStdString(), 1}};
+      form->FileOpenClick();
+      QTest::keyClicks(form->RichEdit1, "g");
+      prompts_.nextAnswers = {IDNO, IDNO};
+      choices_ = {FileChoice{path("le.nc").toStdString(), 1}};
+      form->FileOpenClick();
+      QCOMPARE(prompts_.shown.size(), size_t(2));
+      QCOMPARE(QString::fromStdString(form->RichEdit1->textUtf8()), QString("GO1\r\n"));
+      QVERIFY(form->RichEdit1->isModified());
+      QVERIFY2(form->windowTitle().startsWith(edited), qPrintable(form->windowTitle()));
+      QCOMPARE(form->StatusBar1->panel(4), QString::fromUtf8("<変更>"));
+      QCOMPARE(form->Document.DocFileName, path("a.nc").toStdString());
+    }
+    {
+      // Yes at the save question with a new name, then No: the document is that new file.
+      auto form = makeForm();
+      QTest::keyClicks(form->RichEdit1, "g02");
+      prompts_.nextAnswers = {IDYES, IDNO};
+      choices_ = {FileChoice{path("new.nc").toStdString(), 1}, FileChoice{path("le.nc").toStdString(), 1}};
+      form->FileOpenClick();
+      QCOMPARE(readBytes(path("new.nc")), std::string("G02"));
+      QVERIFY(!form->RichEdit1->isModified());
+      QVERIFY2(form->windowTitle().startsWith(QString::fromUtf8("<編集>") + path("new.nc")),
+               qPrintable(form->windowTitle()));
+      QCOMPARE(form->Document.DocFileName, path("new.nc").toStdString());
+      QTest::keyClicks(form->RichEdit1, "x");
+      form->FileSaveClick();
+      QCOMPARE(readBytes(path("new.nc")), std::string("G02X"));
+      QVERIFY(!QFile::exists(path("無題")));
+    }
+  }
+
   void aUtf16FileKeepsCharactersAfterANul() {
     writeBytes(path("nul16.nc"), std::string("\xFF\xFEO\0" "1\0\0\0X\0", 10));
     auto form = makeForm();

@@ -146,7 +146,8 @@ class ReadFormTest : public QObject {
     QCOMPARE(form_->Button6->text(), QString::fromUtf8("中止"));
     QCOMPARE(form_->Button5->geometry(), form_->Button1->geometry());
     QCOMPARE(form_->Button6->geometry(), form_->Button2->geometry());
-    QVERIFY(!form_->isModal());
+    // Shown without a modal loop; at most its owner waits for it, never the whole program.
+    QVERIFY(form_->windowModality() != Qt::ApplicationModal);
   }
 
   void splitSaveSetUp() {
@@ -162,11 +163,13 @@ class ReadFormTest : public QObject {
     QCOMPARE(model->index(0, 0).data().toString(), QString::fromUtf8("00002-O1000(MAIN)"));
     QCOMPARE(model->index(1, 0).data().toString(), QString::fromUtf8("00006-O2000"));
     QCOMPARE(form_->marks(), (std::vector<bool>{true, true}));
+    QCOMPARE(form_->windowModality(), Qt::WindowModal);   // the main window waits for it
   }
 
   void selectionSendSetUp() {
     form_->SetUpSelectionSend(indexEntries(false));
     showForm();
+    QVERIFY(!form_->isModal());   // the main window's abort button stays usable
     QCOMPARE(form_->windowTitle(), QString::fromUtf8("選択送信"));
     QCOMPARE(form_->Label1->text(), QString::fromUtf8("ﾁｪｯｸが外れたﾃﾞｰﾀは送信されません"));
     QVERIFY(!form_->Button1->isVisible() && !form_->Button2->isVisible());
