@@ -59,34 +59,36 @@ JumpSearchResult callSearch(const TextLines& lines, std::string_view t, const st
   auto wanted = readWholeNumber(number);
   if (!wanted) return unreadableTarget(r, number);
   r.clearStatus = true;
+  // One header's test: true when the search ends at it (found, or its number cannot be read).
+  auto ends = [&](std::string_view own, int line, std::string_view text, std::int64_t length) {
+    if (own.empty()) return false;
+    auto value = readWholeNumber(own);
+    if (!value) {
+      r = unreadableLine(r, line, text);
+      return true;
+    }
+    if (*value != *wanted) return false;
+    r.found = true;
+    r.line = line;
+    r.length = length;
+    return true;
+  };
   if (!items.empty()) {
     for (std::size_t i = 0; i < items.size(); ++i) {
-      std::string_view own = programNumberOf(items[i].header, true);
-      if (own.empty()) continue;
-      auto value = readWholeNumber(own);
-      if (!value) return unreadableLine(r, items[i].line - 1, items[i].header);
-      if (*value != *wanted) continue;
-      r.found = true;
-      r.line = items[i].line - 1;
+      const std::string& header = items[i].header;
       // The selection takes in the first character of the line break.
-      r.length = static_cast<std::int64_t>(items[i].header.size()) + 1;
-      r.indexItem = static_cast<int>(i);
-      return r;
+      if (ends(programNumberOf(header, true), items[i].line - 1, header,
+               static_cast<std::int64_t>(header.size()) + 1)) {
+        if (r.found) r.indexItem = static_cast<int>(i);
+        return r;
+      }
     }
     return message(r, kMainCaption, "ﾒｲﾝﾌﾟﾛｸﾞﾗﾑが見当たりません！");
   }
   for (int i = 0; i < lines.lineCount(); ++i) {
     std::string_view line = lines.line(i);
     if (line.empty() || (line[0] != 'O' && line[0] != ':')) continue;
-    std::string_view own = programNumberOf(line, false);
-    if (own.empty()) continue;
-    auto value = readWholeNumber(own);
-    if (!value) return unreadableLine(r, i, line);
-    if (*value != *wanted) continue;
-    r.found = true;
-    r.line = i;
-    r.length = static_cast<std::int64_t>(line.size());
-    return r;
+    if (ends(programNumberOf(line, false), i, line, static_cast<std::int64_t>(line.size()))) return r;
   }
   return message(r, kMainCaption, "ﾒｲﾝﾌﾟﾛｸﾞﾗﾑが見当たりません！");
 }

@@ -20,6 +20,17 @@ std::vector<ProgramItem> indexOf(const std::string& text) {
   return items;
 }
 
+// A test name from a case's description.
+std::string caseName(std::string n) {
+  for (char& ch : n)
+    if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+  return n;
+}
+template <typename Info>
+std::string pathName(const Info& info) {
+  return caseName(std::get<0>(info.param).name) + (std::get<1>(info.param) ? "_index" : "_scan");
+}
+
 JumpSearchResult search(const std::string& text, int caretLine, bool withIndex) {
   BufferLines lines(text);
   return findJumpTarget(lines, caretLine, withIndex ? indexOf(text) : std::vector<ProgramItem>{});
@@ -91,12 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
             CallCase{"a P in a comment on a GOTO line is a call", "O5(P5)\r\nGOTO 10 (P5)\r\nN10\r\n", 1, 0, 0},
             CallCase{"header with blank before the comment", "O1\r\nM98 P1000\r\nO1000 (ROUGH)\r\nM99\r\n", 1, 2, 0}),
         ::testing::Bool()),
-    [](const auto& info) {
-      std::string n = std::get<0>(info.param).name;
-      for (char& ch : n)
-        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-      return n + (std::get<1>(info.param) ? "_index" : "_scan");
-    });
+    [](const auto& info) { return pathName(info); });
 
 struct MessageCase {
   const char* name;
@@ -150,12 +156,7 @@ INSTANTIATE_TEST_SUITE_P(
             MessageCase{"number beyond 32 bits", "O1\r\nM98 P99999999999\r\n", 1, kJump,
                         "\"99999999999\" は番号として読めません｡", kCallStatus, true}),
         ::testing::Bool()),
-    [](const auto& info) {
-      std::string n = std::get<0>(info.param).name;
-      for (char& ch : n)
-        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-      return n + (std::get<1>(info.param) ? "_index" : "_scan");
-    });
+    [](const auto& info) { return pathName(info); });
 
 TEST(JumpSearch, HeaderEndingInSemicolonIsReadThroughTheIndexButNotByTheScan) {
   const std::string text = "O1\r\nM98 P1000\r\nO1000;\r\nM99\r\n";
@@ -210,12 +211,7 @@ INSTANTIATE_TEST_SUITE_P(
         GotoCase{"at most twenty characters", "O1\r\nGOTO 1\r\nN1                        X\r\n", 1, 2, 19},
         GotoCase{"text without a header searches from the top", "N10\r\nG00\r\nGOTO 10\r\n", 2, 0, 3},
         GotoCase{"GOTO on the header line", "O1 GOTO 5\r\nN5\r\n", 0, 1, 2}),
-    [](const auto& info) {
-      std::string n = info.param.name;
-      for (char& ch : n)
-        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-      return n;
-    });
+    [](const auto& info) { return caseName(info.param.name); });
 
 TEST(WholeNumber, ReadsOnlyWholeNumbers) {
   EXPECT_EQ(readWholeNumber("0100"), 100);
