@@ -23,6 +23,11 @@ std::string homeFolder() {
 }
 
 std::string programFolder() {
+  std::string exe = executablePath();
+  return programFolderFor(exe.empty() ? std::string() : fs::path(exe).parent_path().string());
+}
+
+std::string programFolderFor(const std::string& programDir) {
   if (const char* h = std::getenv("TESVOV3_HOME"); h && *h) {
     std::string folder(h);
     while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
@@ -30,10 +35,10 @@ std::string programFolder() {
     fs::create_directories(folder, ec);
     return folder;
   }
-  std::string exe = executablePath();
-  if (!exe.empty()) {
-    std::string dir = fs::path(exe).parent_path().string();
-    if (access(dir.c_str(), W_OK) == 0) return dir;
+  if (!programDir.empty() && access(programDir.c_str(), W_OK) == 0) {
+    std::string dir = programDir;
+    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+    return dir;
   }
   std::string base;
   if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x) base = x;

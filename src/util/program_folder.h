@@ -6,6 +6,9 @@
 // $XDG_CONFIG_HOME/TesvoV3 (default ~/.config/TesvoV3), created on demand. No trailing "/".
 std::string programFolder();
 
+// The same rule for a program that lives in programDir (the launcher asks it for TesvoV3's folder).
+std::string programFolderFor(const std::string& programDir);
+
 // A file of the program: the folder, "/", the program's name and the suffix (".INI", "_S.log").
 std::string programFile(const std::string& suffix, const std::string& programName = "TesvoV3");
 

@@ -1,0 +1,169 @@
+// The launcher's logic: layouts, its INI file, the buttons from TesvoV3's sets, the start command.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include "config/command_line.h"
+#include "launcher/launcher_layout.h"
+#include "launcher/launcher_sets.h"
+#include "launcher/launcher_settings.h"
+#include "support/temp_folder.h"
+#include "util/cp932.h"
+
+using namespace launcher;
+
+namespace {
+
+TEST(ButtonLayouts, MatchTheDesignedTable) {
+  struct Row { int left, top; };
+  const Row horizontal[12] = {{0, 0},   {75, 0},   {150, 0},  {225, 0},  {300, 0}, {0, 75},
+                              {75, 75}, {150, 75}, {225, 75}, {300, 75}, {380, 0}, {380, 75}};
+  const Row vertical[12] = {{0, 0},    {0, 50},    {0, 100},   {0, 150},  {0, 200},  {125, 0},
+                            {125, 50}, {125, 100}, {125, 150}, {125, 200}, {0, 255}, {125, 255}};
+  ButtonLayout h = buttonLayout(false), v = buttonLayout(true);
+  EXPECT_EQ(h.windowWidth, 463);
+  EXPECT_EQ(h.windowHeight, 204);
+  EXPECT_EQ(v.windowWidth, 258);
+  EXPECT_EQ(v.windowHeight, 359);
+  for (int i = 0; i < 12; ++i) {
+    EXPECT_EQ(h.buttons[i].left, horizontal[i].left) << i + 1;
+    EXPECT_EQ(h.buttons[i].top, horizontal[i].top) << i + 1;
+    EXPECT_EQ(h.buttons[i].width, 75);
+    EXPECT_EQ(h.buttons[i].height, 75);
+    EXPECT_EQ(v.buttons[i].left, vertical[i].left) << i + 1;
+    EXPECT_EQ(v.buttons[i].top, vertical[i].top) << i + 1;
+    EXPECT_EQ(v.buttons[i].width, 125);
+    EXPECT_EQ(v.buttons[i].height, 50);
+  }
+  EXPECT_EQ(h.contentWidth(), 455);
+  EXPECT_EQ(h.contentHeight(), 150);
+  EXPECT_EQ(v.contentWidth(), 250);
+  EXPECT_EQ(v.contentHeight(), 305);
+}
+
+TEST(LauncherSettingsFile, DefaultsWithoutAFileAndTheKeysAfterAWrite) {
+  TempFolder dir;
+  std::string ini = dir.file("TesMenu.INI");
+  LauncherSettings none = readLauncherSettings(ini);
+  EXPECT_EQ(none.Left, 0);
+  EXPECT_EQ(none.Top, 0);
+  EXPECT_EQ(none.Path, "");
+  EXPECT_FALSE(none.Disp);
+  EXPECT_FALSE(fileExists(ini));
+
+  ASSERT_TRUE(writeLauncherSettings(ini, {12, 34, "/opt/tesvo v3", true}));
+  EXPECT_EQ(readBytes(ini), "[Main]\r\nTop=34\r\nLeft=12\r\nPath=/opt/tesvo v3\r\nDisp=1\r\n");
+  LauncherSettings back = readLauncherSettings(ini);
+  EXPECT_EQ(back.Left, 12);
+  EXPECT_EQ(back.Top, 34);
+  EXPECT_EQ(back.Path, "/opt/tesvo v3");
+  EXPECT_TRUE(back.Disp);
+}
+
+TEST(LauncherSettingsFile, AKeyWithATrailingBlankIsTheSameKey) {
+  TempFolder dir;
+  std::string ini = dir.file("TesMenu.INI");
+  writeBytes(ini, "[Main]\r\nTop =77\r\nLeft=5\r\n");
+  EXPECT_EQ(readLauncherSettings(ini).Top, 77);
+  ASSERT_TRUE(writeLauncherSettings(ini, {5, 80, "", false}));
+  EXPECT_EQ(readLauncherSettings(ini).Top, 80);
+  EXPECT_EQ(readBytes(ini).find("Top=77"), std::string::npos);
+}
+
+class SetsFolder : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (const char* h = getenv("TESVOV3_HOME")) saved_ = h;
+    unsetenv("TESVOV3_HOME");
+  }
+  void TearDown() override {
+    if (saved_) setenv("TESVOV3_HOME", saved_->c_str(), 1);
+    else unsetenv("TESVOV3_HOME");
+  }
+  static void settingIni(const std::string& folder, int named) {
+    std::string text;
+    for (int n = 1; n <= 12; ++n)
+      text += "[Setting" + std::to_string(n) + "]\r\nName=" + (n <= named ? "機械" + std::to_string(n) : "") + "\r\n";
+    writeBytes(folder + "/Setting.ini", cp932::toCp932(text));
+  }
+  std::optional<std::string> saved_;
+};
+
+TEST_F(SetsFolder, NoFolderOrNoProgramLeavesEveryButtonBlankAndDisabled) {
+  TempFolder dir;
+  settingIni(dir.path(), 12);
+  for (const std::string& folder : {std::string(), dir.path()}) {
+    for (const ButtonState& b : buttonStates(folder)) {
+      EXPECT_FALSE(b.enabled);
+      EXPECT_EQ(b.caption, "");
+    }
+  }
+  EXPECT_FALSE(holdsProgram(dir.path()));
+}
+
+TEST_F(SetsFolder, TenNamedSetsAndTwoWithoutNames) {
+  TempFolder dir;
+  writeBytes(dir.file("TesvoV3"), "");
+  settingIni(dir.path(), 10);
+  auto states = buttonStates(dir.path() + "/");
+  for (int n = 1; n <= 10; ++n) {
+    EXPECT_TRUE(states[n - 1].enabled);
+    EXPECT_EQ(states[n - 1].caption, "機械" + std::to_string(n));
+  }
+  EXPECT_FALSE(states[10].enabled);
+  EXPECT_EQ(states[10].caption, "設定11");
+  EXPECT_FALSE(states[11].enabled);
+  EXPECT_EQ(states[11].caption, "設定12");
+}
+
+TEST_F(SetsFolder, TheSetsComeFromTesvoV3sOwnFolderRule) {
+  TempFolder program, home;
+  writeBytes(program.file("TesvoV3"), "");
+  settingIni(program.path(), 1);
+  settingIni(home.path(), 3);
+  setenv("TESVOV3_HOME", home.path().c_str(), 1);
+  auto states = buttonStates(program.path());
+  EXPECT_TRUE(states[2].enabled);
+  EXPECT_EQ(states[2].caption, "機械3");
+}
+
+TEST(SetNames, AreCutAt199BytesWithoutSplittingACharacter) {
+  EXPECT_EQ(limitName(std::string(199, 'A')), std::string(199, 'A'));
+  EXPECT_EQ(limitName(std::string(250, 'A')), std::string(199, 'A'));
+  std::string kanji;
+  for (int i = 0; i < 120; ++i) kanji += "機";
+  std::string cut = limitName(kanji);
+  EXPECT_EQ(cp932::toCp932(cut).size(), 198u);
+  EXPECT_EQ(limitName("A" + kanji).size(), cp932::toUtf8(cp932::toCp932("A" + kanji).substr(0, 199)).size());
+}
+
+TEST(LaunchCommands, OneArgumentPerSetThatTesvoV3ReadsAsThatSet) {
+  for (int n = 1; n <= 12; ++n) {
+    auto c = launchCommand("/opt/a b\"c", n);
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->program, "/opt/a b\"c/TesvoV3");
+    ASSERT_EQ(c->arguments.size(), 1u);
+    EXPECT_EQ(c->arguments[0], "/n=" + std::to_string(n));
+    config::CommandLineContext context;
+    context.isRegularFile = [](const std::string&) { return false; };
+    config::CommandLineReader reader(c->arguments, context);
+    while (reader.next()) ADD_FAILURE() << "no step expected for " << c->arguments[0];
+    EXPECT_EQ(reader.result().SetNo, n);
+  }
+  EXPECT_FALSE(launchCommand("/opt", 0));
+  EXPECT_FALSE(launchCommand("/opt", 13));
+}
+
+TEST(LaunchCommands, ReasonsWhyAProgramCannotStart) {
+  TempFolder dir;
+  EXPECT_EQ(startRefusal(dir.file("TesvoV3")), "ﾌｧｲﾙが見つかりません｡");
+  EXPECT_EQ(startRefusal(dir.path()), "ﾌｧｲﾙではありません｡");
+  writeBytes(dir.file("TesvoV3"), "#!/bin/sh\n");
+  chmod(dir.file("TesvoV3").c_str(), 0644);
+  EXPECT_EQ(startRefusal(dir.file("TesvoV3")), "実行する権限がありません｡");
+  chmod(dir.file("TesvoV3").c_str(), 0755);
+  EXPECT_EQ(startRefusal(dir.file("TesvoV3")), "");
+}
+
+}  // namespace
