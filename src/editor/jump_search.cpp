@@ -1,11 +1,10 @@
 #include "editor/jump_search.h"
 
-#include <limits>
+#include "editor/nc_numbers.h"
 
 namespace {
 const char* const kJumpCaption = "飛び先検索";
 const char* const kMainCaption = "ﾒｲﾝﾌﾟﾛｸﾞﾗﾑ検索";
-const char* const kNumberDigits = "0123456789 #";
 
 bool inSet(char c, std::string_view set) { return set.find(c) != std::string_view::npos; }
 
@@ -13,13 +12,6 @@ std::string_view trimLeft(std::string_view s) {
   std::size_t i = 0;
   while (i < s.size() && static_cast<unsigned char>(s[i]) <= 32) ++i;
   return s.substr(i);
-}
-
-// The characters from `from` on while each is one of the digit set.
-std::string_view takeDigits(std::string_view s, std::size_t from) {
-  std::size_t end = from;
-  while (end < s.size() && inSet(s[end], kNumberDigits)) ++end;
-  return s.substr(from, end - from);
 }
 
 JumpSearchResult message(JumpSearchResult r, std::string caption, std::string text) {
@@ -35,34 +27,24 @@ JumpSearchResult unreadableTarget(JumpSearchResult r, std::string_view number) {
 JumpSearchResult unreadableLine(JumpSearchResult r, int line, std::string_view text) {
   r.clearStatus = true;
   return message(std::move(r), kJumpCaption,
-                 std::to_string(line + 1) + "行目 \"" + std::string(trimControlBlanks(text)) +
+                 std::to_string(line + 1) + "行目 \"" + std::string(nc_numbers::Trim(text)) +
                      "\" の番号が読めないため､検索を中止しました｡");
-}
-
-// The header's program number: the text after its first character, up to the first "(" (and, for
-// the index, the first ";"), trimmed.
-std::string_view programNumberOf(std::string_view header, bool cutAtSemicolon) {
-  std::string_view rest = header.size() > 1 ? header.substr(1) : std::string_view{};
-  std::size_t cut = rest.find('(');
-  if (cut == std::string_view::npos && cutAtSemicolon) cut = rest.find(';');
-  if (cut != std::string_view::npos) rest = rest.substr(0, cut);
-  return trimControlBlanks(rest);
 }
 
 JumpSearchResult callSearch(const TextLines& lines, std::string_view t, const std::vector<ProgramItem>& items) {
   JumpSearchResult r;
   if (t.find("M99") != std::string_view::npos) return message(r, kJumpCaption, "M99 P... は検索出来ません｡");
   r.status = "ﾌﾟﾛｸﾞﾗﾑ番号検索中";
-  std::string_view number = trimControlBlanks(takeDigits(t, t.find('P') + 1));
+  std::string_view number = *nc_numbers::NumberBehind(t, "P");
   if (number.empty() || number.find('#') != std::string_view::npos)
     return message(r, kJumpCaption, "ﾏｸﾛ変数は検索出来ません｡");
-  auto wanted = readWholeNumber(number);
+  auto wanted = nc_numbers::WholeNumber(number);
   if (!wanted) return unreadableTarget(r, number);
   r.clearStatus = true;
   // One header's test: true when the search ends at it (found, or its number cannot be read).
   auto ends = [&](std::string_view own, int line, std::string_view text, std::int64_t length) {
     if (own.empty()) return false;
-    auto value = readWholeNumber(own);
+    auto value = nc_numbers::WholeNumber(own);
     if (!value) {
       r = unreadableLine(r, line, text);
       return true;
@@ -77,7 +59,7 @@ JumpSearchResult callSearch(const TextLines& lines, std::string_view t, const st
     for (std::size_t i = 0; i < items.size(); ++i) {
       const std::string& header = items[i].header;
       // The selection takes in the first character of the line break.
-      if (ends(programNumberOf(header, true), items[i].line - 1, header,
+      if (ends(nc_numbers::ItemNumberText(header), items[i].line - 1, header,
                static_cast<std::int64_t>(header.size()) + 1)) {
         if (r.found) r.indexItem = static_cast<int>(i);
         return r;
@@ -88,7 +70,7 @@ JumpSearchResult callSearch(const TextLines& lines, std::string_view t, const st
   for (int i = 0; i < lines.lineCount(); ++i) {
     std::string_view line = lines.line(i);
     if (line.empty() || (line[0] != 'O' && line[0] != ':')) continue;
-    if (ends(programNumberOf(line, false), i, line, static_cast<std::int64_t>(line.size()))) return r;
+    if (ends(nc_numbers::LineHeaderNumberText(line), i, line, static_cast<std::int64_t>(line.size()))) return r;
   }
   return message(r, kMainCaption, "ﾒｲﾝﾌﾟﾛｸﾞﾗﾑが見当たりません！");
 }
@@ -109,10 +91,10 @@ std::int64_t sequenceWordLength(std::string_view line) {
 JumpSearchResult gotoSearch(const TextLines& lines, int caretLine, std::string_view t) {
   JumpSearchResult r;
   r.status = "GOTO 先検索中";
-  std::string_view number = trimControlBlanks(takeDigits(t, t.find("GOTO") + 4));
+  std::string_view number = *nc_numbers::NumberBehind(t, "GOTO");
   if (number.empty() || number.find('#') != std::string_view::npos)
     return message(r, kJumpCaption, "ﾏｸﾛ変数は検索出来ません｡");
-  auto wanted = readWholeNumber(number);
+  auto wanted = nc_numbers::WholeNumber(number);
   if (!wanted) return unreadableTarget(r, number);
   // Without a header above, the program starts at the top of the text.
   int header = -1;
@@ -128,10 +110,9 @@ JumpSearchResult gotoSearch(const TextLines& lines, int caretLine, std::string_v
     if (startsProgram(trimmed))
       return message(r, "", "同ﾌﾟﾛｸﾞﾗﾑ内のｼｰｹﾝｽ番号" + std::string(number) + " は\n検索出来ませんでした｡!!");
     if (trimmed.empty() || trimmed[0] != 'N') continue;
-    std::string_view seq = takeDigits(trimmed, 1);
-    seq = trimControlBlanks(seq.substr(0, seq.find('#')));
+    std::string_view seq = nc_numbers::SequenceNumberText(trimmed);
     if (seq.empty()) continue;
-    auto value = readWholeNumber(seq);
+    auto value = nc_numbers::WholeNumber(seq);
     if (!value) return unreadableLine(r, i, line);
     if (*value != *wanted) continue;
     r.found = true;
@@ -144,29 +125,6 @@ JumpSearchResult gotoSearch(const TextLines& lines, int caretLine, std::string_v
   return message(r, kJumpCaption, "飛び先が見当たりません！");
 }
 }  // namespace
-
-std::string_view trimControlBlanks(std::string_view text) {
-  text = trimLeft(text);
-  std::size_t end = text.size();
-  while (end > 0 && static_cast<unsigned char>(text[end - 1]) <= 32) --end;
-  return text.substr(0, end);
-}
-
-std::optional<std::int32_t> readWholeNumber(std::string_view text) {
-  std::size_t i = 0;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  if (i == text.size()) return std::nullopt;
-  std::int64_t value = 0;
-  for (; i < text.size(); ++i) {
-    if (text[i] < '0' || text[i] > '9') return std::nullopt;
-    value = value * 10 + (text[i] - '0');
-    if (value > static_cast<std::int64_t>(std::numeric_limits<std::int32_t>::max()) + 1) return std::nullopt;
-  }
-  if (negative) value = -value;
-  if (value > std::numeric_limits<std::int32_t>::max()) return std::nullopt;
-  return static_cast<std::int32_t>(value);
-}
 
 JumpSearchResult findJumpTarget(const TextLines& lines, int caretLine, const std::vector<ProgramItem>& items) {
   if (isEmptyText(lines) || caretLine < 0 || caretLine >= lines.lineCount()) return {};

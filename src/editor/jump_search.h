@@ -5,18 +5,10 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "editor/program_index.h"
 #include "editor/text_lines.h"
-
-// A whole decimal number, optionally signed, after the caller's trimming; nullopt for anything else
-// (an empty text, a blank between digits, trailing words, a value beyond 32 bits).
-std::optional<std::int32_t> readWholeNumber(std::string_view text);
-
-// Text without the characters up to code 32 at either end.
-std::string_view trimControlBlanks(std::string_view text);
 
 struct JumpMessage {
   std::string caption;   // the box's caption; empty for the plain dialog titled by the application

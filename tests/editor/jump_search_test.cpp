@@ -213,15 +213,6 @@ INSTANTIATE_TEST_SUITE_P(
         GotoCase{"GOTO on the header line", "O1 GOTO 5\r\nN5\r\n", 0, 1, 2}),
     [](const auto& info) { return caseName(info.param.name); });
 
-TEST(WholeNumber, ReadsOnlyWholeNumbers) {
-  EXPECT_EQ(readWholeNumber("0100"), 100);
-  EXPECT_EQ(readWholeNumber("-5"), -5);
-  EXPECT_EQ(readWholeNumber("2147483647"), 2147483647);
-  EXPECT_EQ(readWholeNumber("-2147483648"), -2147483648LL);
-  for (const char* bad : {"", "-", "1 0", "1000 MAIN", "1000;", "2147483648", "99999999999999999999", "#1"})
-    EXPECT_FALSE(readWholeNumber(bad)) << bad;
-}
-
 struct ClickCase {
   const char* name;
   int before;
