@@ -13,6 +13,8 @@
 #include "app/forms.h"
 #include "config/file_types.h"
 #include "config/options.h"
+#include "config/qt/option_form.h"
+#include "config/qt/setdata_form.h"
 #include "config/qt/user_dialog.h"
 #include "editor/nc_file.h"
 #include "editor/qt/nc_editor.h"
@@ -79,6 +81,7 @@ void TMainForm::connectHandlers() {
   connect(SendTo_set, &QAction::triggered, this, [] { Utility.CreateShortcut(2); });
   connect(ono_op, &QAction::triggered, this, &TMainForm::ono_opClick);
   connect(User_op, &QAction::triggered, this, &TMainForm::User_opClick);
+  connect(setting_op, &QAction::triggered, this, &TMainForm::setting_opClick);
   for (QAction* a : {Menu_send, Menu_read, Menu_dnc, Menu_log_e})
     connect(a, &QAction::triggered, this, [this, a] { Menu_sendClick(a->property("Tag").toInt()); });
   connect(Timer4, &QTimer::timeout, this, &TMainForm::Timer4Timer);
@@ -212,8 +215,23 @@ void TMainForm::WMDropFiles(const QStringList& files) {
 }
 
 void TMainForm::SpeedButton11Click() {
-  SavedMainBounds = {y(), x(), height(), width()};
-  // The setting-set dialog is shown here once it exists.
+  // A shortcut or a queued click must not change the set under a running transfer.
+  if (TransferLocked || Transfer.Active) return;
+  SavedMainBounds = currentBounds();
+  if (!SetdataForm) createForms(this);
+  SetdataForm->exec();
+}
+
+void TMainForm::setting_opClick() {
+  if (TransferLocked || Transfer.Active) return;
+  SavedMainBounds = currentBounds();
+  if (!OptionForm) createForms(this);
+  OptionForm->exec();
+  // The size in metres or bytes and the title's form may have changed.
+  if (Document.DocSize > 0) {
+    SetEditStatus(0, FormatDataSize(Document.DocSize));
+    setTitle(MakeTitle(Document.TitleMode, Document.DocFileName, OptionValues.TitleFileNameOnly));
+  }
 }
 
 void TMainForm::User_opClick() {

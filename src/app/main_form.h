@@ -83,6 +83,7 @@ class TMainForm : public QMainWindow {
   bool FormCloseQuery();
   void WMDropFiles(const QStringList& files);
   void SpeedButton11Click();
+  void setting_opClick();
   void User_opClick();
   void SpeedButton13Click();
   void Menu_verClick();
@@ -198,6 +199,9 @@ class TMainForm : public QMainWindow {
   void FormClose();
   void LoadCommSetting(int n);
   void Set1Click(int tag);
+  void connectSetdataForm();
+  // The editor's font for a stored font name and size.
+  static QFont editorFont(const std::string& name, int pointSize);
 
   // The open and save dialogs; tests answer them through fileDialogHook.
   std::function<std::optional<FileChoice>(const FileDialogRequest&)> fileDialogHook;

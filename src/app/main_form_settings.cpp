@@ -9,6 +9,7 @@
 #include "config/file_types.h"
 #include "config/main_ini.h"
 #include "config/options.h"
+#include "config/qt/setdata_form.h"
 #include "editor/qt/nc_editor.h"
 #include "util/program_folder.h"
 #include "util/prompts.h"
@@ -152,10 +153,15 @@ void TMainForm::LoadCommSetting(int n) {
   SetMenu->setTitle(q(loaded.SetMenuCaption));
 }
 
-void TMainForm::applySetLook(const config::SetLook& look) {
+QFont TMainForm::editorFont(const std::string& name, int pointSize) {
   QFont f;
-  f.setFamilies({q(look.FontName), "Noto Sans Mono CJK JP", "Noto Sans CJK JP"});
-  f.setPointSize(look.FontSize > 0 ? look.FontSize : 12);
+  f.setFamilies({q(name), "Noto Sans Mono CJK JP", "Noto Sans CJK JP"});
+  f.setPointSize(pointSize > 0 ? pointSize : 12);
+  return f;
+}
+
+void TMainForm::applySetLook(const config::SetLook& look) {
+  QFont f = editorFont(look.FontName, look.FontSize);
   QColor text = colour(look.FontColor), paper = colour(look.ScreenColor);
   RichEdit1->setFont(f);
   RichEdit1->setColor(text);
@@ -176,4 +182,18 @@ void TMainForm::Set1Click(int tag) {
   CurrentSetNo = config::validSetNo(tag);
   SavedMainBounds = currentBounds();
   LoadCommSetting(CurrentSetNo);
+}
+
+void TMainForm::connectSetdataForm() {
+  TSetdataForm::Host& h = SetdataForm->host;
+  h.mainBounds = [this] { return currentBounds(); };
+  h.editorLook = [this] {
+    const QFont f = RichEdit1->font();
+    const QColor text = RichEdit1->color(), paper = RichEdit1->paper();
+    return config::SetLook{f.families().isEmpty() ? f.family().toStdString() : f.families().first().toStdString(),
+                           f.pointSize(), config::rgbToColorRef(text.red(), text.green(), text.blue()),
+                           config::rgbToColorRef(paper.red(), paper.green(), paper.blue())};
+  };
+  h.loadCommSetting = [this](int n) { LoadCommSetting(n); };
+  h.fontFor = [](const std::string& name, int pointSize) { return editorFont(name, pointSize); };
 }

@@ -1,0 +1,193 @@
+// The setting-set dialog and the option dialog opened from the main window: a save applies the set's
+// font, colours and bounds at once; the option dialog refreshes the size text and the title; both
+// stay shut during a transfer.
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <fstream>
+#include <functional>
+
+#include "app/main_form.h"
+#include "config/comm_setting.h"
+#include "config/ini_file.h"
+#include "config/main_ini.h"
+#include "config/options.h"
+#include "config/qt/option_form.h"
+#include "config/qt/setdata_form.h"
+#include "editor/qt/nc_editor.h"
+#include "support/recording_prompts.h"
+#include "util/prompts.h"
+
+namespace {
+
+class NoDevices : public config::SerialDevices {
+ public:
+  std::vector<std::string> names(const std::string&) const override { return {}; }
+  bool opens(const std::string& path) const override { return path == "/dev/ttyS1"; }
+};
+
+// Runs the steps while the modal dialog that the action opens is up; false when none came up.
+bool whileModal(const std::function<void()>& open, const std::function<void(QWidget*)>& steps) {
+  bool ran = false;
+  QTimer::singleShot(0, [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal) return;
+    ran = true;
+    steps(modal);
+    if (modal->isVisible()) modal->close();
+  });
+  open();
+  if (!ran) QCoreApplication::processEvents();
+  return ran;
+}
+
+}  // namespace
+
+class SettingsWindowTest : public QObject {
+  Q_OBJECT
+  QTemporaryDir home_;
+  RecordingPrompts prompts_{IDYES};
+
+  std::unique_ptr<TMainForm> makeForm() {
+    auto form = std::make_unique<TMainForm>();
+    form->show();
+    QTest::qWait(10);
+    setPromptService(&prompts_);
+    prompts_.shown.clear();
+    prompts_.answer = IDYES;
+    return form;
+  }
+
+ private slots:
+  void initTestCase() {
+    qputenv("TESVOV3_HOME", home_.path().toUtf8());
+    qunsetenv("TESVOV3_PROMPTS");
+  }
+  void init() {
+    QFile::remove(home_.filePath("Setting.ini"));
+    QFile::remove(home_.filePath("TesvoV3.INI"));
+  }
+
+  void settingButtonSavesAndTheWindowTakesTheLookAtOnce() {
+    auto form = makeForm();
+    QCOMPARE(form->RichEdit1->color(), QColor(0, 255, 0));
+    const bool opened = whileModal([&] { form->SpeedButton[11]->click(); }, [&](QWidget* modal) {
+      QCOMPARE(modal, static_cast<QWidget*>(SetdataForm));
+      QCOMPARE(SetdataForm->x(), form->x() + form->width() / 2 - SetdataForm->width() / 2);
+      SetdataForm->colorDialogHook = [](const QColor& initial) {
+        return std::optional<QColor>(initial == QColor(0, 255, 0) ? QColor(255, 255, 0) : QColor(0, 0, 128));
+      };
+      SetdataForm->fontDialogHook = [](const QFont&) {
+        QFont f("DejaVu Sans Mono");
+        f.setPointSize(20);
+        return std::optional<QFont>(f);
+      };
+      SetdataForm->SRChkBox1->click();
+      SetdataForm->SRBtn1->click();
+      SetdataForm->SRBtn2->click();
+      SetdataForm->SRBtn3->click();
+      SetdataForm->SRChkBox2->click();
+      SetdataForm->Edit1->setText("横型MC");
+      SetdataForm->Button1->click();
+      // Applied while the dialog is still open.
+      QCOMPARE(form->RichEdit1->color(), QColor(255, 255, 0));
+      QCOMPARE(form->RichEdit1->paper(), QColor(0, 0, 128));
+      QCOMPARE(form->RichEdit1->font().pointSize(), 20);
+      QCOMPARE(form->RichEdit1->font().family(), QString("DejaVu Sans Mono"));
+      QVERIFY(form->Panel3->styleSheet().contains("#ffff00"));
+      QCOMPARE(form->SetMenu->title(), QString("通信設定切換(横型MC)"));
+      QCOMPARE(form->Set[1]->text(), QString("横型MC"));
+      QVERIFY(!SetdataForm->Button1->isEnabled());
+    });
+    QVERIFY(opened);
+    QVERIFY(prompts_.shown.empty());
+    config::IniFile ini(config::settingIniPath());
+    QCOMPARE(ini.readString("Setting1", "Pos Chg", ""), std::string("1"));
+    QCOMPARE(ini.readInteger("Setting1", "Pos Left", -1), form->x());
+    QCOMPARE(ini.readInteger("Setting1", "Pos Width", -1), form->width());
+    QCOMPARE(ini.readInteger("Setting1", "Font Color", -1), 0x00FFFF);
+    QCOMPARE(config::IniFile(IniPath).readInteger("SetdataPos", "Left", -1), SetdataForm->x());
+  }
+
+  void clearingThePositionBoxMovesTheWindowToItsMainBounds() {
+    std::ofstream(home_.filePath("TesvoV3.INI").toStdString()) << "[Main]\r\nLeft=30\r\nTop=40\r\nWidth=680\r\nHeight=450\r\n";
+    std::ofstream(home_.filePath("Setting.ini").toStdString())
+        << "[Setting1]\r\nFont Chg=1\r\nPos Chg=1\r\nPos Top=5\r\nPos Left=6\r\nPos Height=460\r\nPos Width=700\r\n";
+    auto form = makeForm();
+    QCOMPARE(form->x(), 6);
+    QCOMPARE(form->y(), 5);
+    QVERIFY(whileModal([&] { form->SpeedButton11Click(); }, [&](QWidget*) {
+      QVERIFY(SetdataForm->SRChkBox1->isChecked());
+      QVERIFY(SetdataForm->SRChkBox2->isChecked());
+      SetdataForm->SRChkBox2->click();
+      // Closing with unsaved changes and the answer No saves first.
+      prompts_.answer = IDNO;
+      SetdataForm->Button2->click();
+    }));
+    QCOMPARE(prompts_.shown.size(), size_t(1));
+    QCOMPARE(config::IniFile(config::settingIniPath()).readString("Setting1", "Pos Chg", ""), std::string("0"));
+    QCOMPARE(form->x(), 30);
+    QCOMPARE(form->y(), 40);
+    QCOMPARE(form->width(), 680);
+    QCOMPARE(form->height(), 450);
+  }
+
+  void portListsOnTheWindowsDialog() {
+    auto form = makeForm();
+    QVERIFY(whileModal([&] { form->SpeedButton11Click(); }, [&](QWidget*) {
+      SetdataForm->devices = std::make_unique<NoDevices>();
+      SetdataForm->FormShow();
+      QCOMPARE(SetdataForm->SendBox4->count(), 3);
+      // The stored COM1 does not open now: kept, marked, and still chosen.
+      QCOMPARE(SetdataForm->SendBox4->itemText(0), QString("COM2"));
+      QCOMPARE(SetdataForm->SendBox4->itemText(1), QString("COM1 (使用不可)"));
+      QCOMPARE(SetdataForm->SendBox4->itemText(2), QString("設定ﾎﾟｰﾄ無し"));
+      QCOMPARE(SetdataForm->SendBox4->currentIndex(), 1);
+    }));
+  }
+
+  void optionMenuRefreshesSizeAndTitleAfterItCloses() {
+    auto form = makeForm();
+    const QString path = home_.filePath("O1000.nc");
+    std::ofstream(path.toStdString(), std::ios::binary) << "O1000\r\nG01X10.\r\nM30\r\n";
+    form->WMDropFiles({path});
+    QVERIFY(form->windowTitle().contains(path));
+    const QString bytesText = form->StatusBar1->panel(0);
+    QVERIFY(whileModal([&] { form->setting_op->trigger(); }, [&](QWidget* modal) {
+      QCOMPARE(modal, static_cast<QWidget*>(OptionForm));
+      for (int row : {0, 21}) {
+        QComboBox* pick = OptionForm->pickList(row);
+        pick->setCurrentIndex(0);
+        emit pick->activated(0);
+      }
+      prompts_.answer = IDNO;
+    }));
+    QCOMPARE(OptionValues.TitleFileNameOnly, std::string("Y"));
+    QVERIFY(!form->windowTitle().contains(path));
+    QVERIFY(form->windowTitle().contains("O1000.nc"));
+    QVERIFY(form->StatusBar1->panel(0) != bytesText);
+    QVERIFY(form->StatusBar1->panel(0).contains("ﾒｰﾄﾙ"));
+    OptionValues = TOptionValues{};
+  }
+
+  void bothStayShutDuringATransfer() {
+    auto form = makeForm();
+    form->SetControlsForTransfer(false);
+    QVERIFY(!form->SpeedButton[11]->isEnabled());
+    QVERIFY(!form->OpMenu->isEnabled());
+    QVERIFY(!whileModal([&] { form->SpeedButton11Click(); }, [](QWidget*) {}));
+    QVERIFY(!whileModal([&] { form->setting_opClick(); }, [](QWidget*) {}));
+    form->SetControlsForTransfer(true);
+    QVERIFY(form->SpeedButton[11]->isEnabled());
+    QVERIFY(form->OpMenu->isEnabled());
+  }
+};
+
+QTEST_MAIN(SettingsWindowTest)
+#include "settings_window_test.moc"
