@@ -21,6 +21,7 @@ constexpr int kWidth = 502;
 constexpr int kHeight = 476;
 constexpr int kKeyColumnWidth = 419;
 constexpr int kValueColumnWidth = 45;
+constexpr int kRowHeight = 19;
 
 QString qs(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 std::string ss(const QString& s) { return s.toUtf8().toStdString(); }
@@ -63,7 +64,10 @@ TOptionForm::TOptionForm(QWidget* parent)
   ValueListEditor1->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   ValueListEditor1->setColumnWidth(0, kKeyColumnWidth);
   ValueListEditor1->setColumnWidth(1, kValueColumnWidth);
-  ValueListEditor1->verticalHeader()->setDefaultSectionSize(18);
+  // All 22 rows in view at once, the pick lists included.
+  ValueListEditor1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  ValueListEditor1->verticalHeader()->setMinimumSectionSize(kRowHeight);
+  ValueListEditor1->verticalHeader()->setDefaultSectionSize(kRowHeight);
   ValueListEditor1->setSelectionMode(QAbstractItemView::SingleSelection);
   ValueListEditor1->setEditTriggers(QAbstractItemView::AllEditTriggers);
 

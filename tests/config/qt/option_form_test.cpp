@@ -60,6 +60,7 @@ class OptionFormTest : public QObject {
   }
 
   void layoutRowsAndPickLists() {
+    showDialog();
     QCOMPARE(dialog->windowTitle(), QString("ｵﾌﾟｼｮﾝ設定"));
     QCOMPARE(dialog->size(), QSize(502, 476));
     QCOMPARE(dialog->Button1->text(), QString("変更"));
@@ -70,6 +71,8 @@ class OptionFormTest : public QObject {
     QCOMPARE(t->columnWidth(0), 419);
     QCOMPARE(t->columnWidth(1), 45);
     QVERIFY(t->horizontalHeader()->isHidden());
+    // Every row is in view without scrolling.
+    QVERIFY(t->rowViewportPosition(21) + t->rowHeight(21) <= t->viewport()->height());
     for (int r = 0; r < 22; ++r) {
       const QString key = t->item(r, 0)->text();
       QCOMPARE(cp932::toCp932(key.toStdString()).size(), size_t(58));
