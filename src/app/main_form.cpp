@@ -39,6 +39,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
   buildPopupMenu();
   IndexCombo = new ProgramIndexCombo(ComboBox1);
   connectHandlers();
+  connectEditCommands();
   connectTransfer();
   connectJump();
   // Message boxes are owned by this window when the program's own prompt service is in place.

@@ -39,6 +39,9 @@
 
 class NcEditor;
 class QPrinter;
+class QsciScintilla;
+class FindDialog;
+class ReplaceDialog;
 
 struct FileDialogRequest {
   bool save = false;
@@ -113,6 +116,29 @@ class TMainForm : public QMainWindow {
   void jumpClick();
   void jump_bpClick();
   void RichEdit3MouseDown(int line);   // 1-based editor line beside the click
+
+  // Edit menu, find and replace.
+  void EditUndoClick();
+  void EditCutClick();
+  void EditCopyClick();
+  void EditPasteClick();
+  void EditDeleteClick();
+  void EditAllClick();
+  void EditDateTimeClick();
+  void EditDateClick();
+  void FindMenuClick();
+  void FindDoClick();
+  void FindNextClick();
+  void ReplaceClick();
+  void FindDialog1Find();
+  void ReplaceDialog1Find();
+  void ReplaceDialog1Replace(bool all);
+  void ReplaceDialog1Close();
+  bool FindNextForReplace(long start);
+  // Find, replace and the other edit commands stop acting while a transfer holds the window.
+  void SetEditCommandsForTransfer(bool enable);
+  FindDialog* FindDialog1 = nullptr;
+  ReplaceDialog* ReplaceDialog1 = nullptr;
 
   // Send and the end of every transfer.
   void SpeedButton10Click(int tag);
@@ -293,6 +319,13 @@ class TMainForm : public QMainWindow {
   bool dropRefused() const { return transferRunning() || TransferLocked; }
   void connectTransfer();
   void connectJump();
+  void connectEditCommands();
+  bool editCommandsLocked() const;
+  void editorCommand(void (QsciScintilla::*command)());
+  void insertDateComment(bool withTime);
+  std::string selectedTextUtf8() const;
+  void selectFound(long position, long length);
+  void notFound(const char* caption);
 };
 
 extern TMainForm* MainForm;

@@ -6,6 +6,7 @@
 
 #include "app/main_form.h"
 #include "config/options.h"
+#include "editor/qt/find_dialogs.h"
 #include "editor/qt/nc_editor.h"
 #include "util/cp932.h"
 #include "util/utility.h"
@@ -108,9 +109,11 @@ void TMainForm::RichEdit1KeyDown(QKeyEvent* e, bool down) {
     caretRule();
     return;
   }
-  if (key == Qt::Key_F3 && down && !e->isAutoRepeat()) {
-    // Find next comes with the find dialog.
-  }
+  // F3 is find next only while no transfer runs; during one the application's hook takes it as
+  // the abort request.
+  if (key == Qt::Key_F3 && down && !e->isAutoRepeat() && !editCommandsLocked() &&
+      !FindDialog1->findText().isEmpty())
+    FindNextClick();
 }
 
 QChar TMainForm::RichEdit1KeyPress(QChar key) {
@@ -196,14 +199,3 @@ bool TMainForm::RichEdit1MouseWheel(QWheelEvent* e) {
 }
 
 void TMainForm::EditWndProc(int) { caretRule(); }
-
-void TMainForm::EditMenuClick() {
-  bool canUndo = RichEdit1->canUndo();
-  bool sel = RichEdit1->hasSelectedText();
-  for (QAction* a : {EditUndo, EditUndo_s}) a->setEnabled(canUndo);
-  SpeedButton[7]->setEnabled(canUndo);
-  for (QAction* a : {EditCut, EditCut_s, EditCopy, EditCopy_s, EditDelete, EditDelete_s}) a->setEnabled(sel);
-  SpeedButton[4]->setEnabled(sel);
-  SpeedButton[5]->setEnabled(sel);
-}
-

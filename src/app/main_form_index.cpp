@@ -121,6 +121,7 @@ int TMainForm::AbortExtraction(bool abort, int count) {
 }
 
 void TMainForm::SetControlsForExtraction(bool enable) {
+  SetEditCommandsForTransfer(enable);
   for (int n : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 15}) SpeedButton[n]->setEnabled(enable);
   for (QMenu* m : {FileNew, EditMenu, FindMenu, SetMenu, OpMenu, Menu_log, Menu_help}) m->setEnabled(enable);
   Menu_ver->setEnabled(enable);
@@ -128,13 +129,8 @@ void TMainForm::SetControlsForExtraction(bool enable) {
     SpeedButton[13]->setEnabled(true);
     return;
   }
-  bool canUndo = RichEdit1->canUndo();
-  for (QAction* a : {EditUndo, EditUndo_s}) a->setEnabled(canUndo);
-  SpeedButton[7]->setEnabled(canUndo);
-  bool cut = RichEdit1->hasSelectedText() && !SpeedButton[13]->isEnabled();
-  for (QAction* a : {EditCut, EditCut_s, EditCopy, EditCopy_s, EditDelete, EditDelete_s}) a->setEnabled(cut);
-  SpeedButton[4]->setEnabled(cut);
-  SpeedButton[5]->setEnabled(cut);
+  // While the abort button is still enabled: cut, copy and delete stay off until the next refresh.
+  EditMenuClick();
   Transfer.AbortClicked = false;
   BitBtn1->setEnabled(true);
   SpeedButton[13]->setEnabled(false);

@@ -10,17 +10,11 @@
 #include "util/atomic_file.h"
 #include "util/cp932.h"
 #include "util/program_folder.h"
+#include "util/text_search.h"
 
 namespace config {
 
 namespace {
-
-std::string upperAscii(std::string_view s) {
-  std::string u(s);
-  for (char& c : u)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return u;
-}
 
 std::string partKey(int i) {
   std::string key = "S00=";
@@ -79,7 +73,7 @@ bool readAll(const std::string& path, std::string& bytes, std::string* error) {
 }  // namespace
 
 std::optional<std::string> commandLineKeyValue(std::string_view raw, std::string_view key) {
-  const std::string upper = upperAscii(raw);
+  const std::string upper = text::upperAscii(raw);
   const std::size_t pos = upper.find(key);
   if (pos == std::string::npos) return std::nullopt;
   std::string value(raw);
@@ -93,7 +87,7 @@ bool isPlainPathParameter(std::string_view raw) {
   if (raw.find('\\') != std::string_view::npos && raw.find(':') != std::string_view::npos) return true;
   if (raw.empty() || raw[0] != '/') return false;
   // "/home/u/SEND.nc" is a path; "/END", "/SEND" and "/n=3" are keys.
-  return raw.find('/', 1) != std::string_view::npos || !holdsKey(upperAscii(raw));
+  return raw.find('/', 1) != std::string_view::npos || !holdsKey(text::upperAscii(raw));
 }
 
 CommandLineReader::CommandLineReader(std::vector<std::string> args, CommandLineContext context)
@@ -132,7 +126,7 @@ std::string CommandLineReader::fileNameOf(const std::string& raw, std::string_vi
 }
 
 std::optional<CommandLineStep> CommandLineReader::readParameter(const std::string& raw) {
-  const std::string upper = upperAscii(raw);
+  const std::string upper = text::upperAscii(raw);
   auto has = [&](std::string_view key) { return upper.find(key) != std::string::npos; };
   auto missingSend = [&] {
     result_.SendRequest = 'N';

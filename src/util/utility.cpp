@@ -16,6 +16,7 @@
 #include "util/desktop_link.h"
 #include "util/file_version_marker.h"
 #include "util/program_folder.h"
+#include "util/text_search.h"
 
 TUtility Utility;
 std::string OsName;
@@ -185,23 +186,7 @@ bool TUtility::IsCharIn(char ch, const std::string& set) const {
 
 std::string TUtility::ReplaceAll(const std::string& text, const std::string& from,
                                  const std::string& to) const {
-  if (from.empty()) return text;
-  std::string out;
-  out.reserve(text.size());
-  const size_t n = text.size(), m = from.size();
-  size_t i = 0;
-  while (i < n) {
-    // i is always the first byte of a character here.
-    if (text[i] == from[0] && n - i >= m && std::memcmp(text.data() + i, from.data(), m) == 0) {
-      out += to;
-      i += m;
-      continue;
-    }
-    size_t len = cp932::isLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < n ? 2 : 1;
-    out.append(text, i, len);
-    i += len;
-  }
-  return out;
+  return text::applySpan(text, text::replaceEvery(text, from, to, text::LetterCase::Exact, text::Encoding::Cp932));
 }
 
 std::string TUtility::FormatCharCode(const std::string& ch) const {

@@ -108,6 +108,13 @@ void NcEditor::setGutterEnabled(bool enable) {
 
 void NcEditor::fitGutter() { setMarginWidth(1, QStringLiteral("00")); }
 
+void NcEditor::replaceRange(long begin, long end, const std::string& text) {
+  SendScintilla(SCI_BEGINUNDOACTION);
+  SendScintilla(SCI_SETTARGETRANGE, static_cast<unsigned long>(begin), end);
+  SendScintilla(SCI_REPLACETARGET, static_cast<uintptr_t>(text.size()), text.data());
+  SendScintilla(SCI_ENDUNDOACTION);
+}
+
 int NcEditor::lineCountAll() const { return static_cast<int>(SendScintilla(SCI_GETLINECOUNT)); }
 
 std::string NcEditor::lineTextUtf8(int line) const {

@@ -23,6 +23,8 @@ class NcEditor : public QsciScintilla {
   std::string_view textView() const;
   void appendLineUtf8(const std::string& line);
   void clearText();
+  // Replaces bytes [begin, end) by text as one undo step.
+  void replaceRange(long begin, long end, const std::string& text);
 
   int lineCountAll() const;
   // A line's UTF-8 text without its line end.
