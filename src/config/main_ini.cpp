@@ -152,11 +152,12 @@ std::string startTitle(const std::string& madeTitle, int osCode, const std::stri
   return madeTitle + std::string(10, ' ') + osName;
 }
 
-void writeDialogPosition(const std::string& section, int left, int top) {
+void writeDialogPosition(const std::string& section, int left, int top, const std::string* dirPath) {
   if (IniPath.empty()) return;
   IniFile ini(IniPath);
   ini.writeInteger(section, "Left", left);
   ini.writeInteger(section, "Top", top);
+  if (dirPath) ini.writeString(section, "DirPath", *dirPath);
   ini.flush();
 }
 

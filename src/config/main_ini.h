@@ -17,9 +17,9 @@ namespace config {
 // programFile(".INI").
 std::string mainIniPath();
 
-// A dialog's "Left" and "Top" under its own section of the main INI file; nothing before IniPath is
-// known.
-void writeDialogPosition(const std::string& section, int left, int top);
+// A dialog's "Left" and "Top" under its own section of the main INI file, and with dirPath its
+// "DirPath"; nothing before IniPath is known.
+void writeDialogPosition(const std::string& section, int left, int top, const std::string* dirPath = nullptr);
 
 struct MainIniValues {
   TWindowBounds Window{10, 10, 470, 550};  // [Main] Top, Left, Height, Width

@@ -74,15 +74,6 @@ std::string readSetdataDirPath(const std::string& iniPath) {
   return limitCp932Bytes(ini.readString("SetdataPos", "DirPath", homeFolder()), 199);
 }
 
-bool writeDialogPosition(const std::string& iniPath, const std::string& section, int left, int top,
-                         const std::string* dirPath, std::string* error) {
-  IniFile ini(iniPath);
-  ini.writeInteger(section, "Left", left);
-  ini.writeInteger(section, "Top", top);
-  if (dirPath) ini.writeString(section, "DirPath", *dirPath);
-  return ini.flush(error);
-}
-
 bool isTestMailAddress(const std::string& address) { return address.find('@') != std::string::npos; }
 
 std::string testMailBody(const std::tm& t) {

@@ -45,10 +45,6 @@ inline constexpr const char* kFolderKeyText = "この文字はﾌｫﾙﾀﾞ名
 std::string readSetdataDirPath(const std::string& iniPath);
 std::string limitCp932Bytes(const std::string& utf8, size_t maxBytes);
 
-// Writes "Left" and "Top" of a dialog's section, and with dirPath its "DirPath".
-bool writeDialogPosition(const std::string& iniPath, const std::string& section, int left, int top,
-                         const std::string* dirPath = nullptr, std::string* error = nullptr);
-
 // The test mail.
 bool isTestMailAddress(const std::string& address);  // not empty and holds "@"
 inline constexpr const char* kTestMailCaption = "ﾃｽﾄ送信";

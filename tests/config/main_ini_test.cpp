@@ -202,3 +202,17 @@ TEST(StartTitle, AppendsTheSystemNameWhenKnown) {
 }
 
 }  // namespace
+
+TEST(DialogPosition, WritesLeftTopAndDirPathIntoItsSection) {
+  TempFolder dir;
+  const std::string saved = IniPath;
+  IniPath = dir.file("TesvoV3.INI");
+  writeBytes(IniPath, "[Main]\r\nTop=1\r\n");
+  const std::string folder = "/home/u";
+  config::writeDialogPosition("SetdataPos", 120, -30, &folder);
+  config::writeDialogPosition("OptionPos", 5, 6);
+  EXPECT_EQ(readBytes(IniPath),
+            "[Main]\r\nTop=1\r\n[SetdataPos]\r\nLeft=120\r\nTop=-30\r\nDirPath=/home/u\r\n"
+            "[OptionPos]\r\nLeft=5\r\nTop=6\r\n");
+  IniPath = saved;
+}

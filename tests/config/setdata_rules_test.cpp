@@ -193,18 +193,6 @@ TEST(DirPath, DefaultsToHomeAndIsLimitedTo199Bytes) {
   EXPECT_EQ(config::readSetdataDirPath(ini), "/data/nc");
 }
 
-TEST(DialogPosition, WritesLeftTopAndDirPath) {
-  TempFolder dir;
-  const std::string ini = dir.file("TesvoV3.INI");
-  writeBytes(ini, "[Main]\r\nTop=1\r\n");
-  const std::string folder = "/home/u";
-  ASSERT_TRUE(config::writeDialogPosition(ini, "SetdataPos", 120, -30, &folder));
-  ASSERT_TRUE(config::writeDialogPosition(ini, "OptionPos", 5, 6));
-  EXPECT_EQ(readBytes(ini),
-            "[Main]\r\nTop=1\r\n[SetdataPos]\r\nLeft=120\r\nTop=-30\r\nDirPath=/home/u\r\n"
-            "[OptionPos]\r\nLeft=5\r\nTop=6\r\n");
-}
-
 TEST(TestMail, AddressBodyAndResults) {
   EXPECT_TRUE(config::isTestMailAddress("nc@example.com"));
   EXPECT_FALSE(config::isTestMailAddress("abc"));

@@ -9,7 +9,6 @@
 #include "config/main_ini.h"
 #include "config/option_rows.h"
 #include "config/options.h"
-#include "config/setdata_rules.h"
 #include "util/prompts.h"
 #include "util/window_bounds.h"
 
@@ -174,7 +173,7 @@ void TOptionForm::FormClose() {
                                             PromptButtons::YesNo, PromptIcon::Information));
     if (LastAnswer != IDYES) Button1Click();
   }
-  if (!IniPath.empty()) config::writeDialogPosition(IniPath, "OptionPos", x(), y());
+  config::writeDialogPosition("OptionPos", x(), y());
 }
 
 void TOptionForm::done(int result) {

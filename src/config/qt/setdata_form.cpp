@@ -660,8 +660,7 @@ void TSetdataForm::FormClose() {
                                             PromptButtons::YesNo, PromptIcon::Information));
     if (LastAnswer != IDYES) Button1Click();
   }
-  if (IniPath.empty()) return;
-  config::writeDialogPosition(IniPath, "SetdataPos", x(), y(), &PosDirPath);
+  config::writeDialogPosition("SetdataPos", x(), y(), &PosDirPath);
 }
 
 void TSetdataForm::done(int result) {
