@@ -80,14 +80,14 @@ class Cp932LengthValidator : public QValidator {
   size_t max_;
 };
 
-QLabel* rowLabel(QWidget* page, const char* name, const char* caption, int top) {
+QLabel* rowLabel(QWidget* page, const QString& name, const char* caption, int top) {
   auto* l = new QLabel(QString::fromUtf8(caption), page);
   l->setObjectName(name);
   l->setGeometry(kLabelLeft, top + 2, kBoxLeft - kLabelLeft - 4, kRowHeight - 2);
   return l;
 }
 
-QComboBox* box(QWidget* page, const char* name, std::initializer_list<const char*> items, int left, int top,
+QComboBox* box(QWidget* page, const QString& name, std::initializer_list<const char*> items, int left, int top,
                int width) {
   auto* b = new QComboBox(page);
   b->setObjectName(name);
@@ -97,8 +97,37 @@ QComboBox* box(QWidget* page, const char* name, std::initializer_list<const char
   return b;
 }
 
-QComboBox* rowBox(QWidget* page, const char* name, std::initializer_list<const char*> items, int top) {
+QComboBox* rowBox(QWidget* page, const QString& name, std::initializer_list<const char*> items, int top) {
   return box(page, name, items, kBoxLeft, top, kBoxWidth);
+}
+
+// The tops of a page's rows, one after another.
+struct Rows {
+  int top;
+  int pitch;
+  int next() {
+    const int t = top;
+    top += pitch;
+    return t;
+  }
+};
+
+// The data length and parity that the free code uses, side by side on one row.
+struct FramingRow {
+  QLabel* lengthLabel;
+  QComboBox* length;
+  QLabel* parityLabel;
+  QComboBox* parity;
+};
+FramingRow framingRow(QWidget* page, const QString& side, int top) {
+  FramingRow r;
+  r.lengthLabel = rowLabel(page, side + "Lab2a", "ﾃﾞｰﾀ長", top);
+  r.length = box(page, side + "Box2a", {"7", "8"}, kBoxLeft, top, 80);
+  r.parityLabel = new QLabel(QString::fromUtf8("ﾊﾟﾘﾃｨ"), page);
+  r.parityLabel->setObjectName(side + "Lab2b");
+  r.parityLabel->setGeometry(kBoxLeft + 96, top + 2, 60, kRowHeight - 2);
+  r.parity = box(page, side + "Box2b", {"無し", "偶数", "奇数"}, kBoxLeft + 160, top, kBoxWidth - 160);
+  return r;
 }
 
 QLineEdit* labeledEdit(QWidget* page, const char* name, const char* caption, int top, int width, QLabel** label) {
@@ -201,13 +230,8 @@ TSetdataForm::~TSetdataForm() {
 
 void TSetdataForm::buildReceivePage() {
   QWidget* p = TabSheet1;
-  const int pitch = 26;
-  int top = 8;
-  auto next = [&] {
-    int t = top;
-    top += pitch;
-    return t;
-  };
+  Rows rows{8, 26};
+  auto next = [&] { return rows.next(); };
   int y = next();
   ReadLab1 = rowLabel(p, "ReadLab1", "通信速度", y);
   ReadBox1 = rowBox(p, "ReadBox1", {"1200", "2400", "4800", "9600", "14400", "19200", "ﾃｰﾌﾟﾘｰﾀﾞより受信"}, y);
@@ -215,12 +239,11 @@ void TSetdataForm::buildReceivePage() {
   ReadLab2 = rowLabel(p, "ReadLab2", "受信コード", y);
   ReadBox2 = rowBox(p, "ReadBox2", {"EIA又はISO（自動判別）", "ASCII", "EIA", "ISO", "任意"}, y);
   y = next();
-  ReadLab2a = rowLabel(p, "ReadLab2a", "ﾃﾞｰﾀ長", y);
-  ReadBox2a = box(p, "ReadBox2a", {"7", "8"}, kBoxLeft, y, 80);
-  ReadLab2b = new QLabel(QString::fromUtf8("ﾊﾟﾘﾃｨ"), p);
-  ReadLab2b->setObjectName("ReadLab2b");
-  ReadLab2b->setGeometry(kBoxLeft + 96, y + 2, 60, kRowHeight - 2);
-  ReadBox2b = box(p, "ReadBox2b", {"無し", "偶数", "奇数"}, kBoxLeft + 160, y, kBoxWidth - 160);
+  const FramingRow readFraming = framingRow(p, "Read", y);
+  ReadLab2a = readFraming.lengthLabel;
+  ReadBox2a = readFraming.length;
+  ReadLab2b = readFraming.parityLabel;
+  ReadBox2b = readFraming.parity;
   y = next();
   ReadLab3 = rowLabel(p, "ReadLab3", "ｽﾄｯﾌﾟﾋﾞｯﾄ", y);
   ReadBox3 = rowBox(p, "ReadBox3", {"1", "2"}, y);
@@ -259,13 +282,8 @@ void TSetdataForm::buildReceivePage() {
 
 void TSetdataForm::buildSendPage() {
   QWidget* p = TabSheet2;
-  const int pitch = 23;
-  int top = 6;
-  auto next = [&] {
-    int t = top;
-    top += pitch;
-    return t;
-  };
+  Rows rows{6, 23};
+  auto next = [&] { return rows.next(); };
   int y = next();
   SendLab1 = rowLabel(p, "SendLab1", "通信速度", y);
   SendBox1 = rowBox(p, "SendBox1", {"1200", "2400", "4800", "9600", "14400", "19200", "ﾃｰﾌﾟﾊﾟﾝﾁに送信"}, y);
@@ -273,12 +291,11 @@ void TSetdataForm::buildSendPage() {
   SendLab2 = rowLabel(p, "SendLab2", "送信ｺｰﾄﾞ", y);
   SendBox2 = rowBox(p, "SendBox2", {"ISO", "EIA", "ASCII", "任意"}, y);
   y = next();
-  SendLab2a = rowLabel(p, "SendLab2a", "ﾃﾞｰﾀ長", y);
-  SendBox2a = box(p, "SendBox2a", {"7", "8"}, kBoxLeft, y, 80);
-  SendLab2b = new QLabel(QString::fromUtf8("ﾊﾟﾘﾃｨ"), p);
-  SendLab2b->setObjectName("SendLab2b");
-  SendLab2b->setGeometry(kBoxLeft + 96, y + 2, 60, kRowHeight - 2);
-  SendBox2b = box(p, "SendBox2b", {"無し", "偶数", "奇数"}, kBoxLeft + 160, y, kBoxWidth - 160);
+  const FramingRow sendFraming = framingRow(p, "Send", y);
+  SendLab2a = sendFraming.lengthLabel;
+  SendBox2a = sendFraming.length;
+  SendLab2b = sendFraming.parityLabel;
+  SendBox2b = sendFraming.parity;
   y = next();
   SendLab3 = rowLabel(p, "SendLab3", "ｽﾄｯﾌﾟﾋﾞｯﾄ", y);
   SendBox3 = rowBox(p, "SendBox3", {"1", "2"}, y);
