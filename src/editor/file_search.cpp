@@ -162,12 +162,16 @@ int64_t countBreaks(const char* a, const char* b) {
   return n;
 }
 
-// Whether pos starts a character of the line (not the second byte of a double-byte character).
-bool onCharBoundary(const char* lineStart, const char* pos) {
-  const char* p = lineStart;
-  while (p < pos) p += cp932::isLeadByte(static_cast<unsigned char>(*p)) ? 2 : 1;
-  return p == pos;
-}
+// Walks a line character by character, so that a found position can be told from the second byte
+// of a double-byte character. Positions asked for must not go down within one line, which keeps a
+// line with many such false finds linear.
+struct CharWalk {
+  const char* p;
+  bool startsCharacter(const char* pos) {
+    while (p < pos) p += cp932::isLeadByte(static_cast<unsigned char>(*p)) ? 2 : 1;
+    return p == pos;
+  }
+};
 
 const char* lastBreakBefore(const char* from, const char* p) {
   while (p > from && p[-1] != '\n' && p[-1] != '\r') --p;
@@ -197,6 +201,11 @@ bool searchFile(const std::string& path, std::string_view needle, bool firstHitO
   std::size_t size = 0;          // bytes in the buffer
   int64_t linesBefore = 0;       // complete lines before the buffer's start
   std::size_t scannedTo = 0;     // [0, scannedTo) is known to hold no usable line end
+  // A line longer than kLongLine is searched in pieces, so that a file without line ends (a binary
+  // matched by "*") never has to fit in memory. The buffer then starts inside that line:
+  bool lineReported = false;     // its hit is listed already; nothing more is searched in it
+  std::size_t firstChar = 0;     // where its first whole character starts in the buffer
+  constexpr std::size_t kLongLine = 8 << 20;
   bool eof = false;
   std::setvbuf(file.get(), nullptr, _IONBF, 0);
   while (!eof) {
@@ -228,22 +237,61 @@ bool searchFile(const std::string& path, std::string_view needle, bool firstHitO
         }
       }
     }
-    if (complete == 0) {
+    if (complete == 0 && size < kLongLine) {
       // One line longer than what is read so far: keep reading it.
       scannedTo = size == 0 ? 0 : size - 1;
+      continue;
+    }
+    if (complete == 0) {
+      if (!lineReported) {
+        CharWalk walk{buf + firstChar};
+        for (const char* p = buf; p < buf + size;) {
+          const void* found = memmem(p, static_cast<std::size_t>(buf + size - p), needle.data(), needle.size());
+          if (!found) break;
+          const char* h = static_cast<const char*>(found);
+          if (walk.startsCharacter(h)) {
+            onHit(linesBefore + 1, std::string_view(buf, size));
+            if (firstHitOnly || stop.load(std::memory_order_relaxed)) return true;
+            lineReported = true;
+            break;
+          }
+          p = h + 1;
+        }
+      }
+      // Keep what a hit across the cut needs, and a final CR that may pair with the next LF.
+      std::size_t keep = lineReported ? 0 : std::min(size, needle.size() - 1);
+      if (keep == 0 && buf[size - 1] == '\r') keep = 1;
+      const std::size_t cut = size - keep;
+      const char* c = buf + firstChar;
+      while (c < buf + cut) c += cp932::isLeadByte(static_cast<unsigned char>(*c)) ? 2 : 1;
+      firstChar = static_cast<std::size_t>(c - (buf + cut));
+      std::memmove(buf, buf + cut, keep);
+      size = keep;
+      scannedTo = 0;
       continue;
     }
     const char* end = buf + complete;
     const char* lineStart = buf;   // start of the line the search stands in
     const char* pos = buf;
+    CharWalk walk{buf + firstChar};
+    if (lineReported) {
+      // The rest of a long line that is listed already.
+      while (pos < end && *pos != '\n' && *pos != '\r') ++pos;
+    }
     while (pos < end) {
       const void* found = memmem(pos, static_cast<std::size_t>(end - pos), needle.data(), needle.size());
       if (!found) break;
       const char* h = static_cast<const char*>(found);
-      const char* ls = lastBreakBefore(lineStart, h);
-      linesBefore += countBreaks(lineStart, ls);
-      lineStart = ls;
-      if (!onCharBoundary(ls, h)) {
+      // Back from the find only to where the search stood: pos lies in the line of lineStart, so
+      // no line is scanned twice however many finds it holds.
+      const char* ls = lastBreakBefore(pos, h);
+      if (ls != pos) {
+        linesBefore += countBreaks(lineStart, ls);
+        lineStart = ls;
+      }
+      ls = lineStart;
+      if (ls > walk.p) walk.p = ls;   // a new line starts a character
+      if (!walk.startsCharacter(h)) {
         pos = h + 1;
         continue;
       }
@@ -263,6 +311,8 @@ bool searchFile(const std::string& path, std::string_view needle, bool firstHitO
     std::memmove(buf, buf + complete, size - complete);
     size -= complete;
     scannedTo = 0;
+    lineReported = false;
+    firstChar = 0;
   }
   return true;
 }

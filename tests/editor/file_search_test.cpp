@@ -152,6 +152,30 @@ TEST(FileSearchFile, LinesAcrossBlockBoundaries) {
   EXPECT_EQ(foundHits(bytes, "NEEDLE"), expected);
 }
 
+TEST(FileSearchFile, OverlongLinesAreSearchedInPieces) {
+  // A 20 MB line is listed once, wherever its hits lie, and the lines after it keep their numbers.
+  std::string longLine(20u << 20, 'z');
+  longLine.replace(3u << 20, 6, "NEEDLE");
+  longLine.replace(15u << 20, 6, "NEEDLE");
+  const std::string bytes = "A\r\n" + longLine + "\r\nNEEDLE two\r\n" + std::string(9u << 20, 'q') + "NEEDLE";
+  std::map<int64_t, std::string> found = foundHits(bytes, "NEEDLE");
+  ASSERT_EQ(found.size(), 3u);
+  EXPECT_EQ(found.count(2), 1u);
+  EXPECT_NE(found[2].find("NEEDLE"), std::string::npos);
+  EXPECT_LE(found[2].size(), 17u << 20);   // never the whole line at once
+  EXPECT_EQ(found[3], "NEEDLE two");
+  EXPECT_EQ(found.count(4), 1u);
+  // A hit that only the cut between two pieces could find.
+  std::string across(9u << 20, 'z');
+  const std::size_t at = (8u << 20) + (1u << 20) - 3;
+  across.replace(at, 6, "NEEDLE");
+  EXPECT_EQ(foundHits(across + "\r\nX", "NEEDLE").count(1), 1u);
+  // A trail byte of a double-byte character after the cut is no hit.
+  std::string kanji;
+  while (kanji.size() < (10u << 20)) kanji += "\x83\x41";   // "ア" repeated; its trail byte is "A"
+  EXPECT_TRUE(foundHits(kanji + "\r\n", "A").empty());
+}
+
 TEST(FileSearchFile, MixedLineEndsInALongText) {
   // Every kind of line end at every offset of the sixteen-byte steps of the line count.
   std::string bytes;
