@@ -39,6 +39,40 @@ const std::string& ncFile() {
   return path;
 }
 
+// About 100 MB that the whole-file reading rejects: it starts with a NUL byte, holds a few more,
+// and has a line feed only every 4,000 bytes or so, so the line-by-line reading takes it piece by piece.
+const std::string& nulFile() {
+  static std::string path = [] {
+    std::string t;
+    t.reserve(105'000'000);
+    t += '\0';
+    char word[32];
+    for (int i = 0; t.size() < 100'000'000; ++i) {
+      std::snprintf(word, sizeof word, "N%05dG01X%d.Y%d.", i % 100000, i % 997, i % 313);
+      t += word;
+      if (i % 200 == 199) t += "\r\n";
+      if (i % 5000 == 4999) t += '\0';
+    }
+    std::string p = "/tmp/tesvo_bench_load_nul.nc";
+    std::ofstream(p, std::ios::binary) << t;
+    return p;
+  }();
+  return path;
+}
+
+void BM_OpenLineByLine(benchmark::State& state) {
+  qputenv("TESVOV3_PROMPTS", "yes");   // the format question is answered Yes
+  TMainForm form;
+  int64_t bytes = 0;
+  for (auto _ : state) {
+    double size = form.LoadTextFile(form.RichEdit1, nulFile(), true);
+    bytes = static_cast<int64_t>(size);
+    benchmark::DoNotOptimize(size);
+  }
+  qputenv("TESVOV3_PROMPTS", "no");
+  state.SetBytesProcessed(state.iterations() * bytes);
+}
+
 void BM_OpenIntoEditor(benchmark::State& state) {
   TMainForm form;
   for (auto _ : state) {
@@ -61,6 +95,7 @@ void BM_BareSetText(benchmark::State& state) {
 
 BENCHMARK(BM_OpenIntoEditor)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_BareSetText)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_OpenLineByLine)->Unit(benchmark::kMillisecond)->Iterations(3);
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -71,6 +106,7 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   std::remove(ncFile().c_str());
+  std::remove(nulFile().c_str());
   return 0;
 }
 namespace {

@@ -211,7 +211,7 @@ bool TMainForm::writeDocument(const std::string& file) {
   std::string bytes = cp932::toCp932(RichEdit1->textView(), &lossless);
   if (!lossless) {
     int r = prompts().show(placedDialog(DialogType::Warning,
-                                        "Shift-JISで表せない文字が有ります｡\n「?」に置き換えて保存しますか？",
+                                        "保存すると変わる文字が有ります｡\n(Shift-JISで表せない文字は「?」になります)\nこのまま保存しますか？",
                                         PromptButtons::YesNo));
     if (r != IDYES) return false;
   }

@@ -1,10 +1,13 @@
 // The main INI file read at creation and written at close, and the setting sets.
 #include <QColor>
 #include <QFont>
+#include <QGuiApplication>
+#include <QScreen>
 
 #include "app/main_form.h"
 #include "config/command_line.h"
 #include "config/comm_setting.h"
+#include "util/atomic_file.h"
 #include "util/cp932.h"
 #include "config/file_types.h"
 #include "config/main_ini.h"
@@ -26,7 +29,18 @@ QColor colour(int colorRef) {
 
 TWindowBounds TMainForm::currentBounds() const { return {y(), x(), height(), width()}; }
 
-void TMainForm::applyBounds(const TWindowBounds& b) {
+void TMainForm::applyBounds(const TWindowBounds& stored) {
+  // The INI files may ask for any size or place: the window stays on a screen and within its size.
+  std::vector<ScreenArea> screens;
+  QScreen* primary = QGuiApplication::primaryScreen();
+  auto add = [&](QScreen* s) {
+    QRect r = s->availableGeometry();
+    screens.push_back({r.x(), r.y(), r.width(), r.height()});
+  };
+  if (primary) add(primary);
+  for (QScreen* s : QGuiApplication::screens())
+    if (s != primary) add(s);
+  const TWindowBounds b = fitWindowToScreens(stored, minimumWidth(), minimumHeight(), screens);
   move(b.Left, b.Top);
   resize(b.Width, b.Height);
 }
@@ -34,6 +48,8 @@ void TMainForm::applyBounds(const TWindowBounds& b) {
 void TMainForm::FormCreate() {
   Document.DocFileName = "無題";
   IniPath = config::mainIniPath();
+  // Writes of a run that was killed leave their temporary files beside the INI files and logs.
+  removeStaleTempFilesIn(programFolder());
   config::MainIniValues v = config::readMainIni(IniPath);
   applyBounds(v.Window);
   for (int i = 0; i < 5; ++i) Document.RecentFiles[i] = i < static_cast<int>(v.RecentFiles.size()) ? v.RecentFiles[i] : "";

@@ -47,6 +47,7 @@ bool TCommEngine::OpenCommPort(int kind) {
 bool TCommEngine::OpenCommPort(int kind, const TCommSetting& set, const TOptionValues& options) {
   state_.SendPrepared = false;
   LineWriteFailed = false;
+  LineReadFailed = false;
   TransferParams.Take(set, kind);
   Codec = CodecOptions::From(options, set);
   try {
@@ -237,6 +238,12 @@ void TCommEngine::CloseCommPort() {
   if (line_.isOpen()) line_.close();
 }
 
+bool TCommEngine::LineLost() {
+  if (!line_.isOpen()) return false;
+  if (LineReadFailed) return true;
+  return line_.hungUp() && line_.inQueueCount() == 0;
+}
+
 unsigned TCommEngine::GetInQueueCount() {
   if (!line_.isOpen()) return 0;
   return static_cast<unsigned>(line_.inQueueCount());
@@ -270,7 +277,9 @@ bool TCommEngine::IsPauseByte(uint8_t b) const {
 bool TCommEngine::ReadOne(uint8_t& out) {
   if (!line_.isOpen()) return false;
   uint8_t b = 0;
-  if (line_.read(&b, 1) != 1) return false;
+  const long got = line_.read(&b, 1);
+  if (got < 0) LineReadFailed = true;
+  if (got != 1) return false;
   if (b == ctl::DC1 || b == ctl::ENQ || IsPauseByte(b) || b == ctl::NUL || b == ctl::DC2 ||
       b == ctl::DC4 || b == ctl::CAN) {
     out = b;

@@ -53,6 +53,10 @@ class TCommEngine {
   void CloseCommPort();
   bool IsOpen() const { return line_.isOpen(); }
 
+  // The line can bring no more bytes: it hung up with nothing left to read, or a read failed.
+  // A wait for the NC must end then instead of waiting for ever.
+  bool LineLost();
+
   // Bytes waiting in the input queue / still to leave the output queue; 0 when the port cannot be
   // asked.
   unsigned GetInQueueCount();
@@ -95,6 +99,8 @@ class TCommEngine {
   // The line refused a byte for good (its write failed) since the port was last set up, so the
   // stop that WriteCommByte reported was a line failure, not the NC's or the operator's.
   bool LineWriteFailed = false;
+  // A read failed since the port was last set up.
+  bool LineReadFailed = false;
 
   // How long a wait sleeps between two looks at the port, in milliseconds.
   static constexpr int kPollMs = 1;

@@ -205,3 +205,8 @@ void FakeLine::releaseDue() {
   }
   events_.resize(kept);
 }
+
+bool FakeLine::hungUp() {
+  poll();
+  return open_ && hangUp_;
+}

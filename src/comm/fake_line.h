@@ -37,6 +37,7 @@ class FakeLine : public SerialLine {
   size_t outQueueCount() override;
   long read(uint8_t* buf, size_t n) override;
   long write(const uint8_t* buf, size_t n) override;
+  bool hungUp() override;
 
   // --- the NC's side
   void queueIncoming(std::string_view bytes);
@@ -66,6 +67,8 @@ class FakeLine : public SerialLine {
   // read() fails with -1 from now on (or no longer).
   void setReadFails(bool fails) { readFails_ = fails; }
   void setOpenFails(bool fails) { openFails_ = fails; }
+  // The NC's side goes away once the bytes queued so far have been read (or no longer).
+  void setHangUp(bool gone) { hangUp_ = gone; }
   void setApplyFails(bool fails) { applyFails_ = fails; }
   void setPurgeFails(bool fails) { purgeFails_ = fails; }
   // Off: written bytes are counted but not kept.
@@ -97,6 +100,7 @@ class FakeLine : public SerialLine {
   void releaseDue();
 
   bool open_ = false;
+  bool hangUp_ = false;
   std::string portName_;
   LineSettings settings_;
   int inQueueSize_ = 0;

@@ -1,8 +1,5 @@
 #include "comm/receive_procedure.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -11,6 +8,7 @@
 #include <optional>
 
 #include "comm/comm_log.h"
+#include "comm/receive_file.h"
 #include "comm/receive_setup.h"
 #include "util/cp932.h"
 #include "util/prompts.h"
@@ -59,23 +57,6 @@ void TrimRight(std::string& s) {
 
 std::string Reason(int err) { return std::strerror(err); }
 
-bool WriteAll(int fd, const char* p, size_t n) {
-  while (n > 0) {
-    ssize_t w = ::write(fd, p, n);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    if (w == 0) {
-      errno = EIO;
-      return false;
-    }
-    p += w;
-    n -= static_cast<size_t>(w);
-  }
-  return true;
-}
-
 bool EqualsIgnoringCase(const std::string& a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
@@ -86,36 +67,6 @@ bool EqualsIgnoringCase(const std::string& a, std::string_view b) {
 }
 
 }  // namespace
-
-bool CreateEmptyReceiveFile(const std::string& path, std::string* error) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    if (error) *error = Reason(errno);
-    return false;
-  }
-  if (::close(fd) != 0) {
-    if (error) *error = Reason(errno);
-    return false;
-  }
-  return true;
-}
-
-bool AppendToReceiveFile(const std::string& path, std::string_view bytes, std::string* error) {
-  // The target was made at the start; one that has gone meanwhile is not made again.
-  int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-  if (fd < 0) {
-    if (error) *error = Reason(errno);
-    return false;
-  }
-  bool ok = WriteAll(fd, bytes.data(), bytes.size());
-  int err = ok ? 0 : errno;
-  if (::close(fd) != 0 && ok) {
-    ok = false;
-    err = errno;
-  }
-  if (!ok && error) *error = Reason(err);
-  return ok;
-}
 
 bool OspFileNameAllowed(const std::string& name) {
   if (name.empty() || name == "." || name == "..") return false;
@@ -168,6 +119,7 @@ class TReceiveProcedure::Run {
   Outcome HandleCharacter(uint8_t b);
   Outcome AppendChunkToTarget();
   ReceiveResult OperatorAbortDuringData();
+  ReceiveResult LineFailedEnding();
 
   // The line buffer; it tracks whether it holds a "%".
   void ClearBuffer() {
@@ -227,6 +179,7 @@ class TReceiveProcedure::Run {
   bool paused_ = false;      // a DC3 of ours is in force
   bool nameLineSeen_ = false;
   std::string chunk_;        // completed lines not yet in the target, each with CR LF
+  ReceiveFile file_;         // the lines appended so far, until they replace the target
   std::string fileError_;    // why the last append failed
   int sincePump_ = 0;
 
@@ -236,7 +189,7 @@ class TReceiveProcedure::Run {
 
 ReceiveResult TReceiveProcedure::Run::Execute() {
   std::string reason;
-  if (!CreateEmptyReceiveFile(state_.TransferFile, &reason)) return FileFailed(state_.TransferFile, reason);
+  if (!file_.Begin(state_.TransferFile, &reason)) return FileFailed(state_.TransferFile, reason);
   host_.focusEditor();
   host_.suspendScreenSaver();
   host_.showTransferView(true);
@@ -315,6 +268,7 @@ TReceiveProcedure::Run::Outcome TReceiveProcedure::Run::StartWait() {
         Log("  手動操作にて受信待機中に中止\n");
         return AbortEnding(ReceiveCause::OperatorAbort);
       }
+      if (engine_.LineLost()) return LineFailedEnding();
       host_.sleepMs(TCommEngine::kPollMs);
       continue;
     }
@@ -387,6 +341,7 @@ ReceiveResult TReceiveProcedure::Run::ReceiveLoop() {
       host_.processMessages();
       sincePump_ = 0;
       if (state_.AbortRequested) return OperatorAbortDuringData();
+      if (engine_.LineLost()) return LineFailedEnding();
       host_.sleepMs(TCommEngine::kPollMs);
       continue;
     }
@@ -592,10 +547,22 @@ TReceiveProcedure::Run::Outcome TReceiveProcedure::Run::AppendChunkToTarget() {
 
 bool TReceiveProcedure::Run::FlushChunk() {
   if (chunk_.empty()) return true;
-  if (!AppendToReceiveFile(state_.TransferFile, chunk_, &fileError_)) return false;
+  if (!file_.Append(chunk_, &fileError_)) return false;
   ++owner_.chunkAppends_;
   chunk_.clear();
   return true;
+}
+
+// The NC's side went away: no byte can come any more, so waiting on would wait for ever. The lines
+// completed so far are kept; the unfinished one is not.
+ReceiveResult TReceiveProcedure::Run::LineFailedEnding() {
+  Log("  NC機との回線が切断された為中止\n");
+  std::string note;
+  if (!FlushChunk()) note = "\n" + fileError_;
+  note += file_.Size() > 0 ? "\n受信したﾌﾟﾛｸﾞﾗﾑは途中までで不完全です｡" : "\n受信ﾃﾞｰﾀは保存していません｡";
+  LastAnswer = prompts().show(
+      Prompt::dialog(DialogType::Error, "NC機との回線が切断されました｡" + note, PromptButtons::Ok));
+  return ErrorEnding(ReceiveCause::LineFailed);
 }
 
 ReceiveResult TReceiveProcedure::Run::OperatorAbortDuringData() {
@@ -640,6 +607,7 @@ void TReceiveProcedure::Run::SaveOspFile() {
 ReceiveResult TReceiveProcedure::Run::NormalEnding(ReceiveCause cause, bool dsrEnd) {
   Panel(2, "保存中");
   if (!FlushChunk()) return FileFailed(state_.TransferFile, fileError_);
+  if (!file_.Commit(&fileError_)) return FileFailed(state_.TransferFile, fileError_);
   view_.clearReceivedLines();
   if (osp_) SaveOspFile();
   Log("  受信完了\n");
@@ -675,7 +643,8 @@ ReceiveResult TReceiveProcedure::Run::NormalEnding(ReceiveCause cause, bool dsrE
 
 ReceiveResult TReceiveProcedure::Run::AbortEnding(ReceiveCause cause) {
   state_.ConsumeCloseAfterTransfer();
-  ::unlink(state_.TransferFile.c_str());
+  // Nothing of this receive is kept; a file that was there before stays as it was.
+  file_.Discard();
   const int stoppedAt = state_.Phase;
   if (!noLineCheck_ && !state_.WriteStopped) {
     state_.Phase = phase::ReceiveAbortDc4;
@@ -690,8 +659,11 @@ ReceiveResult TReceiveProcedure::Run::AbortEnding(ReceiveCause cause) {
 }
 
 ReceiveResult TReceiveProcedure::Run::FileFailed(const std::string& path, const std::string& reason) {
+  // What was written before stays (whole lines only); the operator must know that it is not all.
+  const std::string kept = file_.Size() > 0 ? "\n保存できたのは途中までで､ﾌﾟﾛｸﾞﾗﾑは不完全です｡"
+                                            : "\n受信ﾃﾞｰﾀは保存していません｡";
   LastAnswer = prompts().show(Prompt::dialog(
-      DialogType::Error, "受信ﾌｧｲﾙを保存できません｡\n" + path + "\n" + reason, PromptButtons::Ok));
+      DialogType::Error, "受信ﾌｧｲﾙを保存できません｡\n" + path + "\n" + reason + kept, PromptButtons::Ok));
   return ErrorEnding(ReceiveCause::FileFailed);
 }
 
@@ -716,8 +688,12 @@ ReceiveResult TReceiveProcedure::Run::ErrorEnding(ReceiveCause cause) noexcept {
     } catch (...) {
     }
   };
-  state_.ConsumeCloseAfterTransfer();
+  const bool close = state_.ConsumeCloseAfterTransfer();
   attempt([&] { Log("  受信中にｴﾗｰが発生した為に中止\n"); });
+  // What was appended replaces the target; a receive that stored nothing leaves it alone.
+  attempt([&] {
+    if (file_.Size() == 0 || !file_.Commit()) file_.Discard();
+  });
   attempt([&] { SaveLog(); });
   attempt([&] { engine_.CloseCommPort(); });
   attempt([&] { Panel(2, "受信中止"); });
@@ -731,6 +707,11 @@ ReceiveResult TReceiveProcedure::Run::ErrorEnding(ReceiveCause cause) noexcept {
   state_.EndedNormally = false;
   attempt([&] { host_.startFinishingTimer(); });
   attempt([&] { view_.newDocument(); });
+  // An unattended run must not stay open for good because the NC went away.
+  if (close && cause == ReceiveCause::LineFailed) {
+    result_.CloseRequested = true;
+    attempt([&] { host_.closeProgram(); });
+  }
   result_.Ending = ReceiveEnding::Error;
   result_.Cause = cause;
   finished_ = true;

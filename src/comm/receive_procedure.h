@@ -18,8 +18,8 @@
 
 enum class ReceiveEnding {
   Normal,   // the target holds the program; TTransferState::ReceivedPending is set
-  Aborted,  // the target was deleted; a new document was started
-  Error,    // the target keeps what was appended; a new document was started
+  Aborted,  // the target is as it was before the receive; a new document was started
+  Error,    // the target holds the whole lines appended, if any; a new document was started
 };
 
 // Why the receive ended.
@@ -32,6 +32,7 @@ enum class ReceiveCause {
   OperatorAbort,      // the operator aborted (before the start character or during the data)
   PortFailed,         // the port could not be opened or set up
   ControlWriteStopped,  // the DC3 or DC1 write reported a stop
+  LineFailed,         // the line went away (the NC's side hung up, the adapter was pulled)
   FileFailed,         // the target could not be created or written
   Exception,          // anything else that went wrong
 };
@@ -42,13 +43,6 @@ struct ReceiveResult {
   bool ClosingDc4Stopped = false;  // the closing DC4 of a normal end reported a stop
   bool CloseRequested = false;     // the window was asked to close (close-after-transfer)
 };
-
-// Creates the target, or empties it when it exists. False (with the system's reason in *error) when
-// it cannot be written.
-bool CreateEmptyReceiveFile(const std::string& path, std::string* error = nullptr);
-// TMainForm::AppendToReceiveFile: appends bytes at the end of an existing target. False when the file
-// is missing or any byte could not be written.
-bool AppendToReceiveFile(const std::string& path, std::string_view bytes, std::string* error = nullptr);
 
 // Whether a name that the NC sent may name the received file inside the chosen folder: not empty,
 // not "." or "..", no "/", "\" or ":", and not the temporary file's own name.

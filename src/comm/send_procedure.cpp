@@ -209,6 +209,11 @@ int TSendProcedure::WaitSendStart(bool dnc) {
     if (engine_.GetInQueueCount() == 0) {
       host_.processMessages();
       if (state_.AbortRequested) return aborted();
+      if (engine_.LineLost()) {
+        // No start signal can come any more.
+        Log("  NC機との回線が切断された為中止\n");
+        throw SendLineFailure();
+      }
       host_.sleepMs(TCommEngine::kPollMs);
       continue;
     }
@@ -331,6 +336,12 @@ void TSendProcedure::SendData(const ProgramSkipList* excluded) {
     PassEnd end;
     try {
       end = RunPass(excluded);
+    } catch (const SendLineFailure&) {
+      // The line is gone: an unattended run ("END") must not stay open for good.
+      const bool close = state_.CloseAfterTransfer;
+      AbortSendOnError(false);
+      if (close) host_.closeProgram();
+      return;
     } catch (...) {
       AbortSendOnError(false);
       return;

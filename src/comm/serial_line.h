@@ -62,4 +62,7 @@ class SerialLine {
   virtual long read(uint8_t* buf, size_t n) = 0;
   // Writes up to n bytes; returns how many were accepted (possibly fewer), -1 on a line failure.
   virtual long write(const uint8_t* buf, size_t n) = 0;
+  // The other side has gone for good (a hang-up: the adapter was pulled, the pseudo-terminal's
+  // other end closed); bytes still waiting can be read, but no more will come.
+  virtual bool hungUp() { return false; }
 };

@@ -35,6 +35,7 @@ class TermiosLine : public SerialLine {
 
   long read(uint8_t* buf, size_t n) override;
   long write(const uint8_t* buf, size_t n) override;
+  bool hungUp() override;
 
   // The open descriptor (-1 when closed), for a caller that waits on it with poll().
   int nativeHandle() const { return fd_; }

@@ -170,24 +170,36 @@ int parseProfileInt(std::string_view text, int def) {
 // ---------------------------------------------------------------------------------------------------
 
 IniDocument::IniDocument(std::string_view bytes) {
+  // The text the lines are cut from: the file's bytes, or for a marked file its text as UTF-8.
+  std::string decoded;
+  std::string_view text = bytes;
+  if (bytes.substr(0, 3) == "\xEF\xBB\xBF") {
+    encoding_ = Encoding::Utf8Mark;
+    text = bytes.substr(3);
+  } else if (bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 2) == "\xFE\xFF") {
+    encoding_ = bytes[0] == '\xFF' ? Encoding::Utf16LeMark : Encoding::Utf16BeMark;
+    decoded = cp932::utf16ToUtf8(bytes.substr(2), encoding_ == Encoding::Utf16BeMark);
+    text = decoded;
+  }
   size_t pos = 0;
-  while (pos < bytes.size()) {
-    size_t nl = bytes.find('\n', pos);
+  while (pos < text.size()) {
+    size_t end = text.find_first_of("\r\n", pos);
     Line line;
-    if (nl == std::string_view::npos) {
-      line.text = std::string(bytes.substr(pos));
-      pos = bytes.size();
+    if (end == std::string_view::npos) {
+      end = text.size();
+    } else if (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') {
+      line.eol = "\r\n";
     } else {
-      size_t end = nl;
-      if (end > pos && bytes[end - 1] == '\r') {
-        --end;
-        line.eol = "\r\n";
-      } else {
-        line.eol = "\n";
-      }
-      line.text = std::string(bytes.substr(pos, end - pos));
-      pos = nl + 1;
+      line.eol = std::string(1, text[end]);
     }
+    std::string_view content = text.substr(pos, end - pos);
+    if (encoding_ == Encoding::Cp932) {
+      line.text = std::string(content);
+    } else {
+      line.original = std::string(content);
+      line.text = cp932::toCp932(content);
+    }
+    pos = end + line.eol.size();
     parseLine(line);
     lines_.push_back(std::move(line));
   }
@@ -270,6 +282,7 @@ void IniDocument::set(std::string_view sectionName, std::string_view key, std::s
       Line& l = lines_[i];
       if (l.kind == Line::Key && l.name == k) {
         l.text = l.text.substr(0, l.valueStart) + v;
+        l.edited = true;
         parseLine(l);
         return;
       }
@@ -278,6 +291,7 @@ void IniDocument::set(std::string_view sectionName, std::string_view key, std::s
     if (lines_[after].eol.empty()) lines_[after].eol = newLineEnd();
     Line l;
     l.text = std::string(key) + "=" + v;
+    l.edited = true;
     l.eol = newLineEnd();
     parseLine(l);
     lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(after + 1), std::move(l));
@@ -288,11 +302,13 @@ void IniDocument::set(std::string_view sectionName, std::string_view key, std::s
   if (!lines_.empty() && lines_.back().eol.empty()) lines_.back().eol = eol;
   Line h;
   h.text = "[" + std::string(sectionName) + "]";
+  h.edited = true;
   h.eol = eol;
   parseLine(h);
   lines_.push_back(std::move(h));
   Line l;
   l.text = std::string(key) + "=" + v;
+  l.edited = true;
   l.eol = eol;
   parseLine(l);
   lines_.push_back(std::move(l));
@@ -304,9 +320,23 @@ std::string IniDocument::bytes() const {
   size_t n = 0;
   for (const Line& l : lines_) n += l.text.size() + l.eol.size();
   out.reserve(n);
+  if (encoding_ == Encoding::Cp932) {
+    for (const Line& l : lines_) {
+      out += l.text;
+      out += l.eol;
+    }
+    return out;
+  }
+  // Lines not written to keep their characters, also those that CP932 lacks.
   for (const Line& l : lines_) {
-    out += l.text;
+    out += l.edited ? cp932::toUtf8(l.text) : l.original;
     out += l.eol;
+  }
+  switch (encoding_) {
+    case Encoding::Utf8Mark: return "\xEF\xBB\xBF" + out;
+    case Encoding::Utf16LeMark: return "\xFF\xFE" + cp932::utf8ToUtf16(out, false);
+    case Encoding::Utf16BeMark: return "\xFE\xFF" + cp932::utf8ToUtf16(out, true);
+    case Encoding::Cp932: break;
   }
   return out;
 }

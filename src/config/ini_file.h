@@ -8,7 +8,9 @@
 // the default; booleans are "1"/"0", any non-zero integer reads true. Lines whose first non-blank
 // character is ";" are comments.
 //
-// Files hold CP932 bytes; this API takes and returns UTF-8.
+// Files hold CP932 bytes; this API takes and returns UTF-8. A file that begins with a byte-order mark
+// is read as UTF-8 or UTF-16 (either order) instead, and lines may end in CR LF, LF or a lone CR; a
+// file is written back in its own encoding and with its own line ends.
 //
 // Writing changes only the lines of the keys written: a value is replaced in place, a new key goes
 // after its section's last key line, a new section to the end of the file, and every other byte stays
@@ -34,13 +36,19 @@ class IniDocument {
   // Replaces or adds the key. Line breaks inside the value become blanks, so a value can never add
   // lines of its own to the file.
   void set(std::string_view section, std::string_view key, std::string_view value);
-  // The whole text.
+  // The whole text, in the file's encoding.
   std::string bytes() const;
+
+  // How the file is stored.
+  enum class Encoding { Cp932, Utf8Mark, Utf16LeMark, Utf16BeMark };
+  Encoding encoding() const { return encoding_; }
 
  private:
   struct Line {
-    std::string text;  // without its line end
-    std::string eol;   // "\r\n", "\n" or "" (last line without a line end)
+    std::string text;  // without its line end, in CP932
+    std::string original;  // a file in another encoding: the line as read (UTF-8), kept until edited
+    bool edited = false;
+    std::string eol;   // "\r\n", "\n", "\r" or "" (last line without a line end)
     enum Kind { Other, Section, Key } kind = Other;
     std::string name;   // normalised section or key name
     std::string value;  // Key: the trimmed value
@@ -60,6 +68,7 @@ class IniDocument {
 
   std::vector<Line> lines_;
   std::vector<SectionInfo> sections_;
+  Encoding encoding_ = Encoding::Cp932;
 };
 
 // Section and key names as they are compared: blanks trimmed, ASCII letters folded (the trail bytes

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -69,10 +70,12 @@ std::vector<std::string> splitLinesForFallback(std::string_view raw) {
   std::vector<std::string> lines;
   size_t pos = 0;
   while (pos < bytes.size()) {
-    // A piece is the rest of the line up to and including its LF, at most 499 bytes.
-    size_t lf = bytes.find('\n', pos);
-    size_t end = lf == std::string::npos ? bytes.size() : lf + 1;
-    if (end - pos > 499) end = pos + 499;
+    // A piece is the rest of the line up to and including its LF, at most 499 bytes. The line feed
+    // is looked for within the piece only: a file with few line feeds must not be searched to its
+    // end once per piece.
+    const size_t limit = std::min(bytes.size(), pos + 499);
+    const void* lf = std::memchr(bytes.data() + pos, '\n', limit - pos);
+    size_t end = lf ? static_cast<size_t>(static_cast<const char*>(lf) - bytes.data()) + 1 : limit;
     std::string_view piece(bytes.data() + pos, end - pos);
     pos = end;
     size_t nul = piece.find('\0');

@@ -1,6 +1,8 @@
 #include "util/atomic_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +13,10 @@
 #include <vector>
 
 namespace {
+constexpr std::string_view kTag = ".tesvo-";
+constexpr std::string_view kSuffix = ".tmp";
+constexpr size_t kRandomChars = 6;
+
 bool writeAll(int fd, std::string_view bytes) {
   const char* p = bytes.data();
   size_t left = bytes.size();
@@ -31,49 +37,129 @@ mode_t currentUmask() {
   ::umask(m);
   return m;
 }
+
+std::string folderPart(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string namePart(const std::string& path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+void syncFolder(const std::string& target) {
+  int dfd = ::open(folderPart(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    ::fsync(dfd);
+    ::close(dfd);
+  }
+}
+
+bool processGone(long pid) {
+  if (pid <= 0 || pid > INT_MAX) return false;
+  return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+}
+
+// Removes the stale temporary files in folder; forName limits them to those of one file.
+void removeStale(const std::string& folder, const std::string* forName) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return;
+  const long self = static_cast<long>(::getpid());
+  while (dirent* e = ::readdir(dir)) {
+    long pid = 0;
+    std::string name;
+    if (!isOurTempFileName(e->d_name, &pid, &name)) continue;
+    if (forName && name != *forName) continue;
+    if (pid == self || !processGone(pid)) continue;
+    ::unlink((folder == "/" ? "/" : folder + "/").append(e->d_name).c_str());
+  }
+  ::closedir(dir);
+}
 }  // namespace
 
-bool writeFileAtomically(const std::string& path, std::string_view bytes, std::string* error, int mode) {
-  std::string target = path;
+std::string resolveWriteTarget(const std::string& path) {
   struct stat st {};
   if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
     if (char* real = ::realpath(path.c_str(), nullptr)) {
-      target = real;
+      std::string target = real;
       std::free(real);
+      return target;
     }
   }
+  return path;
+}
+
+bool isOurTempFileName(const std::string& fileName, long* ownerPid, std::string* forName) {
+  // ".<name>.tesvo-<pid>-XXXXXX.tmp"
+  const std::string& f = fileName;
+  if (f.size() < 1 + 1 + kTag.size() + 1 + 1 + kRandomChars + kSuffix.size() || f[0] != '.') return false;
+  if (f.compare(f.size() - kSuffix.size(), kSuffix.size(), kSuffix) != 0) return false;
+  size_t dash = f.size() - kSuffix.size() - kRandomChars - 1;
+  if (f[dash] != '-') return false;
+  size_t digitsEnd = dash, digitsStart = dash;
+  while (digitsStart > 0 && f[digitsStart - 1] >= '0' && f[digitsStart - 1] <= '9') --digitsStart;
+  if (digitsStart == digitsEnd || digitsEnd - digitsStart > 10) return false;
+  if (digitsStart < kTag.size() + 2 || f.compare(digitsStart - kTag.size(), kTag.size(), kTag) != 0) return false;
+  if (ownerPid) *ownerPid = std::strtol(f.c_str() + digitsStart, nullptr, 10);
+  if (forName) *forName = f.substr(1, digitsStart - kTag.size() - 1);
+  return true;
+}
+
+int createTempBeside(const std::string& target, std::string& tempPath) {
+  std::string folder = folderPart(target);
+  std::string tmpl = (folder == "/" ? "/" : folder + "/") + "." + namePart(target) + std::string(kTag) +
+                     std::to_string(::getpid()) + "-" + std::string(kRandomChars, 'X') + std::string(kSuffix);
+  std::vector<char> name(tmpl.begin(), tmpl.end());
+  name.push_back('\0');
+  int fd = ::mkostemps(name.data(), static_cast<int>(kSuffix.size()), O_CLOEXEC);
+  if (fd < 0) return -1;
+  tempPath = name.data();
+  struct stat st {};
+  mode_t mode = ::stat(target.c_str(), &st) == 0 ? (st.st_mode & 07777) : (0666 & ~currentUmask());
+  if (::fchmod(fd, mode) != 0) {
+    int err = errno;
+    ::close(fd);
+    ::unlink(tempPath.c_str());
+    errno = err;
+    return -1;
+  }
+  return fd;
+}
+
+bool replaceWithTemp(const std::string& tempPath, const std::string& target) {
+  if (::rename(tempPath.c_str(), target.c_str()) != 0) return false;
+  // The rename itself reaches the disk with the folder.
+  syncFolder(target);
+  return true;
+}
+
+void removeStaleTempFiles(const std::string& target) {
+  const std::string name = namePart(target);
+  removeStale(folderPart(target), &name);
+}
+
+void removeStaleTempFilesIn(const std::string& folder) { removeStale(folder, nullptr); }
+
+bool writeFileAtomically(const std::string& path, std::string_view bytes, std::string* error, int mode) {
+  const std::string target = resolveWriteTarget(path);
   auto fail = [&](int err, const std::string& tmp) {
     if (!tmp.empty()) ::unlink(tmp.c_str());
     if (error) *error = std::strerror(err);
     return false;
   };
+  removeStaleTempFiles(target);
 
-  std::string tmpl = target + ".XXXXXX";
-  std::vector<char> name(tmpl.begin(), tmpl.end());
-  name.push_back('\0');
-  int fd = ::mkostemp(name.data(), O_CLOEXEC);
+  std::string tmp;
+  int fd = createTempBeside(target, tmp);
   if (fd < 0) return fail(errno, {});
-  std::string tmp(name.data());
-
-  mode_t fileMode;
-  if (mode >= 0) fileMode = static_cast<mode_t>(mode);
-  else if (::stat(target.c_str(), &st) == 0) fileMode = st.st_mode & 07777;
-  else fileMode = 0666 & ~currentUmask();
-  if (::fchmod(fd, fileMode) != 0 || !writeAll(fd, bytes) || ::fsync(fd) != 0) {
+  if ((mode >= 0 && ::fchmod(fd, static_cast<mode_t>(mode)) != 0) || !writeAll(fd, bytes) || ::fsync(fd) != 0) {
     int err = errno;
     ::close(fd);
     return fail(err, tmp);
   }
   if (::close(fd) != 0) return fail(errno, tmp);
-  if (::rename(tmp.c_str(), target.c_str()) != 0) return fail(errno, tmp);
-
-  // The rename itself reaches the disk with the folder.
-  std::string dir = ".";
-  if (size_t slash = target.rfind('/'); slash != std::string::npos) dir = slash == 0 ? "/" : target.substr(0, slash);
-  int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd >= 0) {
-    ::fsync(dfd);
-    ::close(dfd);
-  }
+  if (!replaceWithTemp(tmp, target)) return fail(errno, tmp);
   return true;
 }

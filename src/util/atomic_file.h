@@ -1,6 +1,10 @@
 #pragma once
 // Replacing a file so that a reader never sees it half written and a failed write leaves the old
 // file as it was: a temporary file in the same folder, flushed to disk, then renamed over the target.
+//
+// The temporary files are hidden and named after the file they replace and the process that writes
+// them (".<name>.tesvo-<pid>-XXXXXX.tmp"), so that one left behind by a process that was killed is
+// recognised and removed by the next write of the same file or at the next start.
 #include <string>
 #include <string_view>
 
@@ -9,3 +13,23 @@
 // (a new file gets 0666 less the umask); any other value sets that mode.
 bool writeFileAtomically(const std::string& path, std::string_view bytes, std::string* error = nullptr,
                          int mode = -1);
+
+// The file that a write of path replaces: the file a symbolic link points to, else path itself.
+std::string resolveWriteTarget(const std::string& path);
+
+// Creates an empty temporary file beside target (see above) with the mode a replacement of target
+// gets; -1 (errno set) when it cannot. tempPath gets its name.
+int createTempBeside(const std::string& target, std::string& tempPath);
+
+// Moves a finished temporary file over target and makes the rename durable. False (errno set) when
+// the rename failed; the temporary file then stays.
+bool replaceWithTemp(const std::string& tempPath, const std::string& target);
+
+// Whether a file name is one of our temporary files; *ownerPid and *forName (when given) get the
+// process that made it and the name of the file it was to replace.
+bool isOurTempFileName(const std::string& fileName, long* ownerPid = nullptr, std::string* forName = nullptr);
+
+// Removes the temporary files of target (or of any file in a folder) whose process no longer runs.
+// Those of running processes, this one included, are left alone.
+void removeStaleTempFiles(const std::string& target);
+void removeStaleTempFilesIn(const std::string& folder);

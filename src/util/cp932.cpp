@@ -194,7 +194,9 @@ std::string toCp932(std::string_view in, bool* lossless) {
       out.push_back(static_cast<char>(code & 0xFF));
     }
   }
-  if (lossless) *lossless = ok;
+  // An escaped lead byte can pair with whatever an edit put after it ("X\x81" followed by "@" reads
+  // back as U+3000): the bytes are lossless only when they decode to the very same text.
+  if (lossless) *lossless = ok && toUtf8(out) == in;
   return out;
 }
 
@@ -217,6 +219,28 @@ std::string utf16ToUtf8(std::string_view bytes, bool bigEndian) {
       }
     }
     appendUtf8(out, (u >= 0xD800 && u <= 0xDFFF) ? 0xFFFD : u);
+  }
+  return out;
+}
+
+std::string utf8ToUtf16(std::string_view in, bool bigEndian) {
+  std::string out;
+  out.reserve(in.size() * 2);
+  auto unit = [&](char32_t u) {
+    char hi = static_cast<char>(u >> 8), lo = static_cast<char>(u & 0xFF);
+    out.push_back(bigEndian ? hi : lo);
+    out.push_back(bigEndian ? lo : hi);
+  };
+  size_t i = 0;
+  while (i < in.size()) {
+    char32_t cp = nextUtf8(in, i);
+    if (cp >= 0x10000) {
+      cp -= 0x10000;
+      unit(0xD800 + (cp >> 10));
+      unit(0xDC00 + (cp & 0x3FF));
+    } else {
+      unit(cp);
+    }
   }
   return out;
 }

@@ -13,11 +13,15 @@ inline bool isLeadByte(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b 
 // the private-use code point U+F700 + byte, so that toCp932(toUtf8(x)) == x for every x.
 std::string toUtf8(std::string_view cp932Bytes);
 
-// Characters that CP932 lacks become "?" and clear *lossless (when given).
+// Characters that CP932 lacks become "?". *lossless (when given) tells whether the bytes decode back
+// to exactly this text; an escaped byte next to a changed neighbour can make them read otherwise.
 std::string toCp932(std::string_view utf8, bool* lossless = nullptr);
 
 // UTF-16 (without its byte-order mark) to UTF-8; an odd last byte is dropped, unpaired surrogates
 // become U+FFFD.
 std::string utf16ToUtf8(std::string_view bytes, bool bigEndian);
+
+// UTF-8 to UTF-16 (without a byte-order mark); malformed sequences become U+FFFD.
+std::string utf8ToUtf16(std::string_view utf8, bool bigEndian);
 
 }  // namespace cp932

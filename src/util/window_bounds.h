@@ -1,4 +1,6 @@
 #pragma once
+#include <vector>
+
 // A copy of the main window's bounds, taken just before a dialog is shown or the setting set is
 // switched; dialogs place themselves from it. All 0 before the first copy.
 struct TWindowBounds {
@@ -23,3 +25,17 @@ inline DialogPlace centreOnSavedBounds(int width, int height) {
   if (p.left < 0) p.left = b.Left;
   return p;
 }
+
+// A screen's available area (without panels), in pixels.
+struct ScreenArea {
+  int Left = 0;
+  int Top = 0;
+  int Width = 0;
+  int Height = 0;
+};
+
+// The bounds a stored window takes on the screens (the primary screen first): its size at least the
+// minimum and at most the screen it lies on most; a window that lies on no screen goes to the
+// primary screen's top-left corner. Stored bounds come from editable files, so any int is taken.
+TWindowBounds fitWindowToScreens(const TWindowBounds& stored, int minWidth, int minHeight,
+                                 const std::vector<ScreenArea>& screens);

@@ -334,14 +334,16 @@ TEST_F(ReceiveTest, TargetThatCannotBeCreated) {
   EXPECT_EQ(host.panels[2], "受信中止");
 }
 
-// The target disappears during the receive: the append at the end fails, which is an error ending
-// with a message, never a success, and the port is closed without a DC4.
+// The target's folder disappears during the receive: storing the data at the end fails, which is
+// an error ending with a message, never a success, and the port is closed without a DC4.
 TEST_F(ReceiveTest, FailedAppendIsAnError) {
   state.CloseAfterTransfer = true;
+  std::filesystem::create_directory(dir + "/sub");
+  state.TransferFile = dir + "/sub/received.nc";
   line.queueIncomingAt(1, IsoBytes("%\nO1\nG1\n"));
   line.queueIncomingAt(40, IsoBytes("G2\n%\n"));
   onPump = [&](int) {
-    if (host.clockMs == 20) std::filesystem::remove(state.TransferFile);
+    if (host.clockMs == 20) std::filesystem::remove_all(dir + "/sub");
   };
   ReceiveResult r = procedure.ReceiveData(set, 1, options);
   EXPECT_EQ(r.Ending, ReceiveEnding::Error);

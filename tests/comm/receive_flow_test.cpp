@@ -85,11 +85,11 @@ TEST_F(ReceiveTest, PauseAndResumeRoundsOnALongProgram) {
   EXPECT_EQ(state.Phase, phase::ReceiveEndDc4);
 }
 
-// After 2,500 lines the target has been appended to twice and the editor holds the last 500 lines
-// until the normal end appends them.
+// After 2,500 lines the received file has been appended to twice and the editor holds the last 500
+// lines until the normal end appends them.
 TEST_F(ReceiveTest, AppendsEveryThousandLines) {
   std::vector<size_t> fileSizeAtClear;
-  view.onClear = [&] { fileSizeAtClear.push_back(std::filesystem::file_size(state.TransferFile)); };
+  view.onClear = [&] { fileSizeAtClear.push_back(BytesOnDisk()); };
   ReceiveResult r = Receive(NcCode::Iso, Program(2500));
   EXPECT_EQ(r.Cause, ReceiveCause::NcPercent);
   const std::string expected = Stored(2500);

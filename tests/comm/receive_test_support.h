@@ -18,6 +18,7 @@
 #include "comm/receive_procedure.h"
 #include "comm/receive_setup.h"
 #include "engine_test_support.h"
+#include "util/atomic_file.h"
 
 class FakeReceiveView : public ReceiveView {
  public:
@@ -118,6 +119,16 @@ class ReceiveTest : public ::testing::Test {
   }
 
   std::string Target() const { return ReadWholeFile(state.TransferFile); }
+  // The received bytes on disk: while the receive runs they are in its file beside the target.
+  size_t BytesOnDisk() const {
+    const std::filesystem::path target(state.TransferFile);
+    for (const auto& e : std::filesystem::directory_iterator(target.parent_path())) {
+      std::string forName;
+      if (isOurTempFileName(e.path().filename().string(), nullptr, &forName) && forName == target.filename().string())
+        return std::filesystem::file_size(e.path());
+    }
+    return std::filesystem::exists(target) ? std::filesystem::file_size(target) : 0;
+  }
   bool TargetExists() const { return std::filesystem::exists(state.TransferFile); }
   std::vector<std::string> Log() const { return LogTexts(state.LogText, host.wallClock); }
   bool Logged(const std::string& text) const {

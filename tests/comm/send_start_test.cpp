@@ -177,6 +177,42 @@ TEST_F(SendStart, AbortRequestEndsTheWait) {
   }
 }
 
+// The NC's side goes away during the wait (the adapter pulled): no start signal can come, so the
+// wait ends as a line failure instead of waiting for ever.
+TEST_F(SendStart, AVanishedNcEndsTheWait) {
+  set.SendStartSignal = 0;
+  Prepare();
+  host.onProcessMessages = [&](int call) {
+    if (call == 20) line.setHangUp(true);
+  };
+  EXPECT_THROW(send.WaitSendStart(false), SendLineFailure);
+  EXPECT_EQ(LastLog(), "  NC機との回線が切断された為中止");
+}
+
+// The whole send: the error ending, and an unattended run ("END") closes.
+TEST_F(SendStart, AVanishedNcEndsTheSendAndAnUnattendedRunCloses) {
+  for (bool close : {false, true}) {
+    SCOPED_TRACE(close);
+    set.SendStartSignal = 0;
+    SetText("O1\r\nM30");
+    line.setHangUp(false);
+    host.closeProgramCalls = 0;
+    state.CloseAfterTransfer = close;
+    host.onProcessMessages = [&](int call) {
+      if (call == 20) line.setHangUp(true);
+    };
+    host.processMessagesCalls = 0;
+    Send();
+    EXPECT_EQ(LastLog(), "  送信中にｴﾗｰが発生した為中止");
+    const std::vector<std::string> log = Log();
+    EXPECT_NE(std::find(log.begin(), log.end(), "  NC機との回線が切断された為中止"), log.end());
+    EXPECT_FALSE(line.isOpen());
+    EXPECT_FALSE(state.EndedNormally);
+    EXPECT_FALSE(state.CloseAfterTransfer);
+    EXPECT_EQ(host.closeProgramCalls, close ? 1 : 0);
+  }
+}
+
 TEST_F(SendStart, WaitSleepsBetweenLooksAtTheLine) {
   set.SendStartSignal = 0;
   Prepare();

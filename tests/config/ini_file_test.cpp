@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "support/temp_folder.h"
+#include "util/cp932.h"
 
 using config::IniFile;
 
@@ -311,3 +312,61 @@ TEST_F(IniFileTest, KeepsTheFileModeAndWritesThroughASymlink) {
 }
 
 }  // namespace
+
+// A "Setting.ini" saved by another editor: with a UTF-8 mark, in UTF-16 with its mark (either
+// order), or with CR-only line ends. Its first section must be read, and a write must keep the
+// file's encoding, its line ends and every line it does not change (also characters CP932 lacks).
+namespace {
+std::string encodeAs(config::IniDocument::Encoding e, const std::string& utf8) {
+  using E = config::IniDocument::Encoding;
+  switch (e) {
+    case E::Cp932: return cp932::toCp932(utf8);
+    case E::Utf8Mark: return "\xEF\xBB\xBF" + utf8;
+    case E::Utf16LeMark: return "\xFF\xFE" + cp932::utf8ToUtf16(utf8, false);
+    case E::Utf16BeMark: return "\xFE\xFF" + cp932::utf8ToUtf16(utf8, true);
+  }
+  return {};
+}
+}  // namespace
+
+TEST_F(IniFileTest, EncodingsAndLineEndsOfOtherEditors) {
+  using E = config::IniDocument::Encoding;
+  struct Case { E encoding; const char* eol; };
+  const Case cases[] = {
+      {E::Cp932, "\r\n"},      {E::Cp932, "\n"},      {E::Cp932, "\r"},
+      {E::Utf8Mark, "\r\n"},   {E::Utf8Mark, "\n"},   {E::Utf8Mark, "\r"},
+      {E::Utf16LeMark, "\r\n"}, {E::Utf16LeMark, "\r"}, {E::Utf16BeMark, "\r\n"}, {E::Utf16BeMark, "\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(static_cast<int>(c.encoding)) + (c.eol[0] == '\r' ? c.eol[1] ? " CRLF" : " CR" : " LF"));
+    const std::string eol = c.eol;
+    // The CP932 file cannot hold the Euro sign; the others keep it in a line nobody writes.
+    const std::string memo = c.encoding == E::Cp932 ? "名前" : "名前€";
+    const std::string text = "[Setting1]" + eol + "Port=/dev/ttyUSB3" + eol + "Name=" + memo + eol +
+                             "[Main]" + eol + "Width=700" + eol;
+    writeBytes(path, encodeAs(c.encoding, text));
+
+    IniFile ini(path);
+    EXPECT_EQ(ini.readString("Setting1", "Port", "COM1"), "/dev/ttyUSB3");
+    EXPECT_EQ(ini.readInteger("Main", "Width", 0), 700);
+    EXPECT_TRUE(ini.sectionExists("Setting1"));
+
+    ini.writeInteger("Main", "Width", 800);
+    ini.writeString("Setting1", "Speed", "5");
+    ASSERT_TRUE(ini.flush());
+    const std::string expected = "[Setting1]" + eol + "Port=/dev/ttyUSB3" + eol + "Name=" + memo + eol +
+                                 "Speed=5" + eol + "[Main]" + eol + "Width=800" + eol;
+    EXPECT_EQ(readBytes(path), encodeAs(c.encoding, expected));
+    IniFile again(path);
+    EXPECT_EQ(again.readString("Setting1", "Speed", ""), "5");
+    EXPECT_EQ(again.readString("Setting1", "Port", "COM1"), "/dev/ttyUSB3");
+  }
+}
+
+TEST_F(IniFileTest, AMarkedFileWithoutLinesGetsItsFirstKeyInItsEncoding) {
+  writeBytes(path, "\xFF\xFE");
+  IniFile ini(path);
+  ini.writeString("Main", "Top", "5");
+  ASSERT_TRUE(ini.flush());
+  EXPECT_EQ(readBytes(path), "\xFF\xFE" + cp932::utf8ToUtf16("[Main]\r\nTop=5\r\n", false));
+}

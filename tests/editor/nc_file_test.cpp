@@ -43,6 +43,24 @@ TEST(NcFile, LineByLineFallback) {
   EXPECT_EQ(long_[2].size(), 202u);
 }
 
+// Where the piece limit and the line feed meet: a line of 498 bytes fits with its LF, one of 499
+// leaves its LF as a piece of its own (dropped, being empty), one of 500 gives a second piece.
+TEST(NcFile, LineByLinePieceBoundaries) {
+  for (size_t n : {497u, 498u, 499u, 500u, 998u}) {
+    std::string in = std::string(n, 'X') + "\nAB\n";
+    std::vector<std::string> expected;
+    for (size_t left = n; left > 0; left -= std::min<size_t>(left, 499))
+      expected.emplace_back(std::min<size_t>(left, 499), 'X');
+    expected.emplace_back("AB");
+    EXPECT_EQ(splitLinesForFallback(in), expected) << n;
+  }
+  // NUL bytes and no line feed at all: every piece is cut at its first NUL.
+  std::string noLf;
+  for (int i = 0; i < 4; ++i) noLf += std::string(10, 'G') + '\0' + std::string(488, 'Z');
+  std::vector<std::string> pieces = splitLinesForFallback(noLf);
+  EXPECT_EQ(pieces, std::vector<std::string>(4, std::string(10, 'G')));
+}
+
 TEST(NcFile, SizeTexts) {
   EXPECT_EQ(formatDataSize(1000, true), "2.54ﾒｰﾄﾙ");
   EXPECT_EQ(formatDataSize(1000, false), "1000ﾊﾞｲﾄ");

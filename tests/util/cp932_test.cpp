@@ -38,6 +38,27 @@ TEST(Cp932, CharactersCp932LacksAreReported) {
   EXPECT_FALSE(lossless);
 }
 
+// Text that holds a kept stray byte can be edited so that its bytes read back as other text: a lead
+// byte escape that meets a trail byte after a deleted line break, or one before a lead escape.
+TEST(Cp932, BytesThatReadBackAsOtherTextAreNotLossless) {
+  struct Case { std::string stray; std::string after; bool lossless; };
+  const Case cases[] = {
+      {"X\x81", "@", false},        // 81 40 reads back as U+3000
+      {"X\x81", "A", false},        // 81 41 is a character too
+      {"X\x81", "\r\n@", true},    // the line break keeps them apart
+      {"X\x81", "", true},
+      {"\xFD", "@", true},           // not a lead byte: nothing to pair with
+  };
+  for (const Case& c : cases) {
+    std::string text = cp932::toUtf8(c.stray) + c.after;
+    bool lossless = !c.lossless;
+    std::string bytes = cp932::toCp932(text, &lossless);
+    EXPECT_EQ(bytes, c.stray + c.after);
+    EXPECT_EQ(lossless, c.lossless) << c.after;
+    EXPECT_EQ(lossless, cp932::toUtf8(bytes) == text);
+  }
+}
+
 TEST(Cp932, Utf16BothOrders) {
   EXPECT_EQ(cp932::utf16ToUtf8(std::string("O\0" "1\0B0", 6), false), "O1あ");
   EXPECT_EQ(cp932::utf16ToUtf8(std::string("\0O\0" "1\x30\x42", 6), true), "O1あ");

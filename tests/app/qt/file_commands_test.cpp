@@ -119,6 +119,26 @@ class FileCommandsTest : public QObject {
     QVERIFY(form->RichEdit1->isModified());
   }
 
+  // A stray lead byte kept at a line end meets the next line's "@" when the line break is deleted:
+  // the bytes would read back as U+3000, so the save warns instead of reporting nothing.
+  void aSaveThatWouldReadBackAsOtherTextWarns() {
+    writeBytes(path("stray.nc"), "X\x81\r\n@1\r\n");
+    auto form = makeForm();
+    choices_ = {FileChoice{path("stray.nc").toStdString(), 1}};
+    form->FileOpenClick();
+    QVERIFY(prompts_.shown.empty());
+    const std::string text = form->RichEdit1->textUtf8();
+    const size_t lineEnd = text.find("\r\n");
+    QVERIFY(lineEnd != std::string::npos);
+    form->RichEdit1->SendScintilla(QsciScintilla::SCI_DELETERANGE, static_cast<unsigned long>(lineEnd), 2L);
+    QVERIFY(form->RichEdit1->isModified());
+    prompts_.answer = IDNO;
+    form->FileSaveClick();
+    QCOMPARE(prompts_.shown.size(), size_t(1));
+    QCOMPARE(readBytes(path("stray.nc")), std::string("X\x81\r\n@1\r\n"));
+    QVERIFY(form->RichEdit1->isModified());
+  }
+
   void aDeclinedOrTooLargeFileLeavesTheDocumentAsItWas() {
     writeBytes(path("a.nc"), "O1\r\nM30\r\n");
     writeBytes(path("le.nc"), std::string("\xFF\xFEO\0", 4));

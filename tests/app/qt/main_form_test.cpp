@@ -2,6 +2,7 @@
 // F1 completion and the program-number prefix rule.
 #include <QApplication>
 #include <QKeyEvent>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -50,6 +51,25 @@ class MainFormTest : public QObject {
     QCOMPARE(form->StatusBar1->panel(3), QString::fromUtf8("挿入"));
     QVERIFY(!form->SpeedButton[13]->isEnabled());
     QVERIFY(form->StatusBar2->isHidden());
+  }
+
+  // Bounds from an edited INI file: a huge size is cut to the screen, a place off every screen
+  // comes back onto the primary one.
+  void boundsFromTheIniFileAreClampedToTheScreen() {
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const char* cases[] = {"Left=20\r\nTop=20\r\nWidth=30000\r\nHeight=30000\r\n",
+                           "Left=-90000\r\nTop=70000\r\nWidth=999999999\r\nHeight=999999999\r\n",
+                           "Left=20\r\nTop=20\r\nWidth=-1\r\nHeight=0x7FFFFFFF\r\n"};
+    const QString ini = home_.filePath("TesvoV3.INI");
+    for (const char* keys : cases) {
+      writeFile(ini, std::string("[Main]\r\n") + keys);
+      auto form = makeForm();
+      const QRect g = form->geometry();
+      QVERIFY2(g.width() >= 626 && g.width() <= std::max(626, screen.width()), keys);
+      QVERIFY2(g.height() >= 400 && g.height() <= std::max(400, screen.height()), keys);
+      QVERIFY2(g.intersects(screen), keys);
+    }
+    QFile::remove(ini);
   }
 
   void droppedFileLoadsWithTitleAndSize() {

@@ -1,0 +1,39 @@
+#pragma once
+// The file that a receive writes. The received chunks go to a temporary file beside the target as
+// they arrive; the target is replaced only when the receive keeps its data, so a receive that
+// brings nothing leaves an existing file as it was. A chunk that cannot be written whole is cut
+// back, so what is kept always ends at a whole line.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+class ReceiveFile {
+ public:
+  ReceiveFile() = default;
+  ~ReceiveFile();
+  ReceiveFile(const ReceiveFile&) = delete;
+  ReceiveFile& operator=(const ReceiveFile&) = delete;
+
+  // Makes the temporary file for target (a symbolic link's file is the one replaced). False (with
+  // the system's reason in *error) when target cannot be replaced or no file can be made beside it.
+  bool Begin(const std::string& target, std::string* error = nullptr);
+  // Appends the bytes, all or none. False (with the reason) when any could not be written; the
+  // file then holds what it held before.
+  bool Append(std::string_view bytes, std::string* error = nullptr);
+  // Puts the received data in the target's place. False (with the reason) when it could not; the
+  // target is then unchanged.
+  bool Commit(std::string* error = nullptr);
+  // Drops the received data; the target stays as it was.
+  void Discard();
+
+  bool Active() const { return fd_ >= 0; }
+  // Bytes written so far.
+  uint64_t Size() const { return size_; }
+  const std::string& TempPath() const { return temp_; }
+
+ private:
+  std::string target_;
+  std::string temp_;
+  int fd_ = -1;
+  uint64_t size_ = 0;
+};

@@ -1,0 +1,180 @@
+// What a receive does to its target file: an existing file keeps its content until received data
+// replaces it, the chunks go to a file beside it as they arrive, a failed write keeps whole lines
+// only, and a line that goes away ends the receive instead of waiting for ever.
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "receive_test_support.h"
+#include "support/temp_folder.h"
+#include "util/atomic_file.h"
+
+namespace {
+
+const std::string kOld = "O9999(KEEP ME)\r\nG00X0\r\nM30\r\n";
+
+std::string Lines(int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += "N" + std::to_string(10000 + i) + "G01X551.Y563.F100.\n";
+  return s;
+}
+
+class ReceiveTargetTest : public ReceiveTest {
+ protected:
+  // Files beside the target other than the target itself and the program's folder.
+  std::vector<std::string> Others() const {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) {
+      std::string n = e.path().filename().string();
+      if (n != "received.nc" && n != "home") names.push_back(n);
+    }
+    return names;
+  }
+};
+
+// Endings that keep nothing leave an existing target byte for byte.
+TEST_F(ReceiveTargetTest, AnExistingTargetSurvivesAReceiveThatKeepsNothing) {
+  struct Case {
+    const char* what;
+    std::function<void()> arrange;
+    std::string stream;
+    ReceiveEnding ending;
+  };
+  const Case cases[] = {
+      {"port fails", [&] { line.setOpenFails(true); }, "", ReceiveEnding::Aborted},
+      {"abort before the start", [&] { onPump = [&](int) { if (host.clockMs >= 50) state.AbortRequested = true; }; },
+       "", ReceiveEnding::Aborted},
+      // 2,500 lines: two chunks were written before the abort.
+      {"abort during the data", [&] { onPump = [&](int) { if (host.clockMs >= 50) state.AbortRequested = true; }; },
+       "%\n" + Lines(2500), ReceiveEnding::Aborted},
+      {"line gone before the start", [&] { line.setHangUp(true); }, "", ReceiveEnding::Error},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    writeBytes(state.TransferFile, kOld);
+    line.setOpenFails(false);
+    line.setHangUp(false);
+    onPump = nullptr;
+    c.arrange();
+    ReceiveResult r = Receive(NcCode::Iso, c.stream);
+    EXPECT_EQ(r.Ending, c.ending);
+    EXPECT_EQ(Target(), kOld);
+    EXPECT_TRUE(Others().empty());
+  }
+}
+
+// The 1,000-line chunks reach the disk as they arrive, beside the target; the target is replaced
+// when the receive ends normally.
+TEST_F(ReceiveTargetTest, ChunksGoBesideTheTargetUntilTheNormalEnd) {
+  writeBytes(state.TransferFile, kOld);
+  std::vector<std::string> during;
+  std::vector<std::string> targetDuring;
+  view.onClear = [&] {
+    for (const std::string& n : Others()) {
+      long pid = 0;
+      std::string forName;
+      if (isOurTempFileName(n, &pid, &forName) && forName == "received.nc") during.push_back(ReadWholeFile(dir + "/" + n));
+    }
+    targetDuring.push_back(Target());
+  };
+  ReceiveResult r = Receive(NcCode::Iso, "%\n" + Lines(1500) + "%\n");
+  ASSERT_EQ(r.Ending, ReceiveEnding::Normal);
+  std::string all;
+  for (int i = 0; i < 1500; ++i) all += "N" + std::to_string(10000 + i) + " G01 X551. Y563. F100.\r\n";
+  EXPECT_EQ(Target(), all);
+  // Clears: the start's, after the chunk, and after the end has replaced the target.
+  ASSERT_EQ(during.size(), 2u);
+  EXPECT_EQ(during[0], "");
+  EXPECT_EQ(during[1], all.substr(0, all.size() / 1500 * 1000));
+  ASSERT_EQ(targetDuring.size(), 3u);
+  EXPECT_EQ(targetDuring[0], kOld);
+  EXPECT_EQ(targetDuring[1], kOld);
+  EXPECT_EQ(targetDuring[2], all);
+  EXPECT_TRUE(Others().empty());
+}
+
+// A receive that the operator stops with the keep option replaces the target with what came.
+TEST_F(ReceiveTargetTest, AKeptAbortReplacesTheTarget) {
+  writeBytes(state.TransferFile, kOld);
+  options.KeepAbortedReceive = "Y";
+  onPump = [&](int) { if (host.clockMs >= 50) state.AbortRequested = true; };
+  ReceiveResult r = Receive(NcCode::Iso, "%\nO1\nG1\nG2");
+  EXPECT_EQ(r.Ending, ReceiveEnding::Normal);
+  EXPECT_EQ(Target(), "O1\r\nG1\r\n");
+}
+
+// The disk fills up in the middle of a chunk: the kept data ends at the last whole chunk, never in
+// a cut block, and the message says that the program is incomplete.
+TEST_F(ReceiveTargetTest, AFullDiskKeepsWholeLinesAndSaysSo) {
+  writeBytes(state.TransferFile, kOld);
+  const size_t lineBytes = std::string("N10000 G01 X551. Y563. F100.\r\n").size();
+  struct sigaction ignore {}, previous {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGXFSZ, &ignore, &previous);
+  rlimit saved{};
+  getrlimit(RLIMIT_FSIZE, &saved);
+  // Room for the first chunk and half of the second.
+  rlimit small = saved;
+  small.rlim_cur = static_cast<rlim_t>(lineBytes * 1500);
+  setrlimit(RLIMIT_FSIZE, &small);
+  ReceiveResult r = Receive(NcCode::Iso, "%\n" + Lines(2500) + "%\n");
+  setrlimit(RLIMIT_FSIZE, &saved);
+  sigaction(SIGXFSZ, &previous, nullptr);
+
+  EXPECT_EQ(r.Ending, ReceiveEnding::Error);
+  EXPECT_EQ(r.Cause, ReceiveCause::FileFailed);
+  const std::string kept = Target();
+  EXPECT_EQ(kept.size(), lineBytes * 1000);
+  EXPECT_EQ(kept.substr(kept.size() - 2), "\r\n");
+  ASSERT_EQ(prompts_.shown.size(), 1u);
+  EXPECT_NE(prompts_.shown[0].text.find("不完全"), std::string::npos) << prompts_.shown[0].text;
+  EXPECT_TRUE(Others().empty());
+}
+
+// The NC's side goes away in the middle of a line: the receive ends by itself with its error ending
+// and a log line, keeps the whole lines, and an unattended run closes.
+TEST_F(ReceiveTargetTest, AVanishedNcEndsTheReceive) {
+  for (bool close : {false, true}) {
+    SCOPED_TRACE(close);
+    writeBytes(state.TransferFile, kOld);
+    state.BeginLog(host.wallClock, "  受信\n");
+    state.CloseAfterTransfer = close;
+    host.closeProgramCalls = 0;
+    prompts_.shown.clear();
+    // The adapter is pulled once two lines have come; the rest of the bytes are still read.
+    onPump = [&](int) {
+      if (view.lines.size() >= 2) line.setHangUp(true);
+    };
+    ReceiveResult r = Receive(NcCode::Iso, "%\nO1\nG1X1.\nG1X2");
+    line.setHangUp(false);
+    EXPECT_EQ(r.Ending, ReceiveEnding::Error);
+    EXPECT_EQ(r.Cause, ReceiveCause::LineFailed);
+    EXPECT_LT(host.clockMs, kWatchdogMs);
+    EXPECT_TRUE(Logged("  NC機との回線が切断された為中止"));
+    EXPECT_TRUE(Logged("  受信中にｴﾗｰが発生した為に中止"));
+    EXPECT_EQ(Target(), "O1\r\nG1 X1.\r\n");
+    EXPECT_FALSE(line.isOpen());
+    EXPECT_EQ(host.closeProgramCalls, close ? 1 : 0);
+    EXPECT_EQ(r.CloseRequested, close);
+    EXPECT_FALSE(state.CloseAfterTransfer);
+    ASSERT_EQ(prompts_.shown.size(), 1u);
+    EXPECT_NE(prompts_.shown[0].text.find("不完全"), std::string::npos);
+    EXPECT_EQ(ReceiveLogFile(), state.LogText);
+  }
+}
+
+// A receive killed in the middle leaves its file beside the target; the next receive of that target
+// removes it.
+TEST_F(ReceiveTargetTest, AStaleFileOfAKilledReceiveGoesAtTheNextReceive) {
+  pid_t child = fork();
+  if (child == 0) _exit(0);
+  waitpid(child, nullptr, 0);
+  const std::string stale = ".received.nc.tesvo-" + std::to_string(child) + "-Ab12Cd.tmp";
+  writeBytes(dir + "/" + stale, "N1G01X5");
+  ReceiveResult r = Receive(NcCode::Iso, "%\nO1\n%\n");
+  EXPECT_EQ(r.Ending, ReceiveEnding::Normal);
+  EXPECT_TRUE(Others().empty());
+}
+
+}  // namespace
