@@ -57,7 +57,7 @@ void TDncSend::SendDnc() {
     try {
       end = RunPass();
     } catch (...) {
-      send_.AbortSendOnError(true);
+      send_.AbortSendOnCaught(true);
       return;
     }
     if (end == PassEnd::Stopped) {

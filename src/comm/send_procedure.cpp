@@ -336,14 +336,8 @@ void TSendProcedure::SendData(const ProgramSkipList* excluded) {
     PassEnd end;
     try {
       end = RunPass(excluded);
-    } catch (const SendLineFailure&) {
-      // The line is gone: an unattended run ("END") must not stay open for good.
-      const bool close = state_.CloseAfterTransfer;
-      AbortSendOnError(false);
-      if (close) host_.closeProgram();
-      return;
     } catch (...) {
-      AbortSendOnError(false);
+      AbortSendOnCaught(false);
       return;
     }
     if (end == PassEnd::Stopped) {
@@ -560,6 +554,20 @@ void TSendProcedure::AbortSend(bool dnc) {
   });
   Guarded([&] { Log("  送信中止　ｴﾗｰ番号 " + std::to_string(stoppedAt) + "\n"); });
   EndingCommon(dnc);
+}
+
+void TSendProcedure::AbortSendOnCaught(bool dnc) {
+  bool lineFailed = false;
+  try {
+    throw;
+  } catch (const SendLineFailure&) {
+    lineFailed = true;
+  } catch (...) {
+  }
+  // The line is gone: an unattended run ("END") must not stay open for good.
+  const bool close = lineFailed && state_.CloseAfterTransfer;
+  AbortSendOnError(dnc);
+  if (close) Guarded([&] { host_.closeProgram(); });
 }
 
 void TSendProcedure::AbortSendOnError(bool dnc) {

@@ -81,6 +81,9 @@ class TSendProcedure {
   void AbortSend(bool dnc);
   // TMainForm::AbortSendOnError: the same without DC4 and phase number, with the error log line.
   void AbortSendOnError(bool dnc);
+  // Called inside a catch block: AbortSendOnError, and after a line failure (SendLineFailure) the
+  // close that the command line's "END" asked for.
+  void AbortSendOnCaught(bool dnc);
 
   // --- pieces that the DNC send shares
   // Writes one byte through the engine; the result (true = stop) goes to WriteStopped. Throws
