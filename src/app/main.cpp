@@ -1,21 +1,22 @@
 #include <QApplication>
-#include <QLibraryInfo>
-#include <QTranslator>
 
 #include <exception>
 
 #include "app/forms.h"
 #include "app/main_form.h"
+#include "app/program_icon.h"
+#include "app/ui_fonts.h"
+#include "app/ui_language.h"
 #include "util/prompts.h"
 #include "util/qt/qt_prompts.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   app.setApplicationName("TesvoV3");
-  // Qt's own dialogs (printer, folder browser) speak Japanese like the rest of the program.
-  QTranslator qtJapanese;
-  if (qtJapanese.load("qtbase_ja", QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-    app.installTranslator(&qtJapanese);
+  app.setWindowIcon(programIcon());
+  // Qt's own dialogs (printer, folder browser, file dialogs) speak Japanese like the rest of the program.
+  installQtJapanese(app);
+  installFontSubstitutions();
   installQtPrompts();
   for (int i = 1; i < argc; ++i) TMainForm::StartArguments.emplace_back(argv[i]);
   try {

@@ -103,6 +103,8 @@ void TMainForm::connectHandlers() {
   RichEdit1->verticalScrollHook = [this](int action) { EditWndProc(action); };
   RichEdit1->dropHook = [this](const QList<QUrl>& urls) { dropUrls(urls); };
   connect(RichEdit1, &QsciScintilla::textChanged, this, &TMainForm::RichEdit1Change);
+  connect(RichEdit1, &QsciScintilla::copyAvailable, this, &TMainForm::RichEdit1SelectionFollows);
+  connect(RichEdit1, &QsciScintilla::modificationChanged, this, &TMainForm::RichEdit1ModifiedFollows);
   connect(RichEdit1, &QsciScintilla::selectionChanged, this, &TMainForm::RichEdit1SelectionChange);
   connect(RichEdit1, &QsciScintilla::cursorPositionChanged, this, [this] { RichEdit1SelectionChange(); });
   connect(RichEdit1, &QWidget::customContextMenuRequested, this,

@@ -66,11 +66,22 @@ class StatusPanels : public QStatusBar {
  public:
   StatusPanels(const std::vector<int>& widths, const std::vector<Qt::Alignment>& align, QWidget* parent);
   void setPanel(int i, const QString& text);
+  // The whole text of the panel, also when it shows it shortened.
   QString panel(int i) const;
   int count() const { return static_cast<int>(labels_.size()); }
+  // The panel widens for its text up to maxWidth; a longer text is shortened in the middle and
+  // shown whole in the panel's tool tip.
+  void fitToText(int i, int maxWidth);
+  QLabel* label(int i) const { return i >= 0 && i < count() ? labels_[i] : nullptr; }
 
  private:
+  struct Fit {
+    int designed = 0;
+    int max = 0;   // 0: the panel keeps its width
+  };
   std::vector<QLabel*> labels_;
+  std::vector<QString> texts_;
+  std::vector<Fit> fits_;
 };
 
 class TMainForm : public QMainWindow {
@@ -111,6 +122,11 @@ class TMainForm : public QMainWindow {
   void SetEditStatus(int panel, const std::string& text);
   void EditMenuClick();
   void SelectProgramItem(int line);
+  // The selection panel and the cut and copy commands follow the editor's selection, and the title
+  // its modified flag (an undo back to the saved text), whatever changed them; not while a transfer
+  // or a scan holds the controls.
+  void RichEdit1SelectionFollows();
+  void RichEdit1ModifiedFollows();
 
   // Jump-target search and the breakpoint gutter (RichEdit3: the editor's number and mark margins).
   void jumpClick();
@@ -239,6 +255,9 @@ class TMainForm : public QMainWindow {
   TCompletionState Completion;
   TStartRequests Requests;
   bool InsertMode = true;
+  // The title and its mode before the first unsaved change, given back by an undo to the saved text.
+  QString TitleBeforeChange;
+  int TitleModeBeforeChange = 0;
   bool IdleDone = false;
   TTransferState Transfer;
   std::string SaveDialogFileName = "無題";

@@ -80,6 +80,10 @@ void TMainForm::completionKey() {
 
 void TMainForm::RichEdit1Change() {
   if (!RichEdit1->isModified()) return;
+  if (Document.TitleMode != 4) {
+    TitleModeBeforeChange = Document.TitleMode;
+    TitleBeforeChange = windowTitle();
+  }
   Document.TitleMode = 4;
   setTitle(MakeTitle(4, SaveDialogFileName, OptionValues.TitleFileNameOnly));
   SetEditStatus(4, "<変更>");
@@ -135,7 +139,8 @@ void TMainForm::RichEdit1MouseDown() {
 }
 
 void TMainForm::RichEdit1SelectionChange() {
-  int height = std::abs(RichEdit1->font().pixelSize() > 0 ? RichEdit1->font().pixelSize() : 12);
+  // In pixels whatever unit the set's font size is in (points, as a rule).
+  const int height = std::abs(RichEdit1->fontPixelHeight());
   InsertMode = !RichEdit1->overwriteMode();
   if (InsertMode) {
     StatusBar1->setPanel(3, QString::fromUtf8("挿入"));
@@ -199,3 +204,16 @@ bool TMainForm::RichEdit1MouseWheel(QWheelEvent* e) {
 }
 
 void TMainForm::EditWndProc(int) { caretRule(); }
+
+void TMainForm::RichEdit1SelectionFollows() {
+  if (SpeedButton[13]->isEnabled()) return;   // a transfer or scan owns the panels and commands
+  SetEditStatus(5, RichEdit1->hasSelectedText() ? "選択範囲" : "");
+  EditMenuClick();
+}
+
+void TMainForm::RichEdit1ModifiedFollows() {
+  if (RichEdit1->isModified() || Document.TitleMode != 4 || TitleModeBeforeChange == 0) return;
+  Document.TitleMode = TitleModeBeforeChange;
+  setWindowTitle(TitleBeforeChange);
+  SetEditStatus(4, "");
+}

@@ -89,6 +89,7 @@ double TMainForm::LoadTextFile(NcEditor* editor, const std::string& file, bool m
   editor->blockSignals(true);   // no change notifications while the text is set
   editor->setTextUtf8(*text);
   editor->blockSignals(false);
+  if (editor == RichEdit1) RichEdit1SelectionFollows();   // the old selection went with the old text
   if (lineByLine) {
     // The line-by-line reading appends with notifications on, as an edit would.
     editor->setModified(!text->empty());

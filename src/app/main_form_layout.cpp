@@ -1,4 +1,6 @@
 // The main window's components, laid out as the window was designed.
+#include <algorithm>
+
 #include <QActionGroup>
 #include <QApplication>
 #include <QHBoxLayout>
@@ -7,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "app/main_form.h"
+#include "app/program_icon.h"
 #include "app/ui_fonts.h"
 #include "editor/qt/nc_editor.h"
 
@@ -22,14 +25,37 @@ StatusPanels::StatusPanels(const std::vector<int>& widths, const std::vector<Qt:
     label->setFrameShadow(QFrame::Sunken);
     addWidget(label);
     labels_.push_back(label);
+    texts_.emplace_back();
+    fits_.push_back(Fit{widths[i], 0});
   }
 }
 
 void StatusPanels::setPanel(int i, const QString& text) {
-  if (i >= 0 && i < count()) labels_[i]->setText(text);
+  if (i < 0 || i >= count()) return;
+  texts_[i] = text;
+  QLabel* l = labels_[i];
+  const Fit& fit = fits_[i];
+  if (fit.max == 0) {
+    l->setText(text);
+    return;
+  }
+  // Frame and a little air on both sides.
+  const int padding = 2 * l->frameWidth() + 8;
+  const int wanted = l->fontMetrics().horizontalAdvance(text) + padding;
+  const int width = std::clamp(wanted, fit.designed, fit.max);
+  if (l->width() != width) l->setFixedWidth(width);
+  const QString shown = wanted <= width ? text : l->fontMetrics().elidedText(text, Qt::ElideMiddle, width - padding);
+  l->setText(shown);
+  l->setToolTip(shown == text ? QString() : text);
 }
 
-QString StatusPanels::panel(int i) const { return i >= 0 && i < count() ? labels_[i]->text() : QString(); }
+QString StatusPanels::panel(int i) const { return i >= 0 && i < count() ? texts_[i] : QString(); }
+
+void StatusPanels::fitToText(int i, int maxWidth) {
+  if (i < 0 || i >= count()) return;
+  fits_[i].max = std::max(maxWidth, fits_[i].designed);
+  setPanel(i, texts_[i]);
+}
 
 namespace {
 QString u(const char* s) { return QString::fromUtf8(s); }
@@ -47,6 +73,7 @@ void TMainForm::buildLayout() {
   setObjectName("MainForm");
   setGeometry(376, 146, 641, 400);
   setFont(uiFont(UiFont::PGothic, 12));
+  setWindowIcon(programIcon());
   setMinimumSize(626, 400);
   setAcceptDrops(true);
 
@@ -107,7 +134,9 @@ void TMainForm::buildLayout() {
   Label1->adjustSize();
   ComboBox1 = new QComboBox(Panel2);
   ComboBox1->setObjectName("ComboBox1");
-  ComboBox1->setGeometry(145, 5, 400, 23);
+  // The list starts behind the caption, however wide its font makes it, and keeps its right edge.
+  const int comboLeft = std::max(145, Label1->geometry().right() + 6);
+  ComboBox1->setGeometry(comboLeft, 5, 545 - comboLeft, 23);
   ComboBox1->setEditable(false);
   ComboBox1->setFont(uiFont(UiFont::Gothic, 15));
   BitBtn1 = new QToolButton(Panel2);
@@ -147,7 +176,7 @@ void TMainForm::buildLayout() {
   h->setSpacing(1);
   RichEdit1 = new NcEditor(Panel3);
   RichEdit1->setObjectName("RichEdit1");
-  RichEdit1->setFont(uiFont(UiFont::PGothic, 12));
+  RichEdit1->setEditorFont(uiFont(UiFont::PGothic, 12));
   RichEdit1->setContextMenuPolicy(Qt::CustomContextMenu);
   h->addWidget(RichEdit1);
   RichEdit2 = new QPlainTextEdit(ClientArea);
@@ -162,6 +191,8 @@ void TMainForm::buildLayout() {
   StatusBar2 = new StatusPanels({100, 180, 100, 80, 40, 50, 50}, {L, L, C, L, C, L, L}, central);
   StatusBar2->setObjectName("StatusBar2");
   StatusBar2->setPanel(6, u("送信:"));
+  // Port names here are device paths ("/dev/ttyUSB0"), longer than the "COMn" the panel was made for.
+  StatusBar2->fitToText(4, 160);
   StatusBar2->hide();
   v->addWidget(StatusBar2);
   StatusBar1 = new StatusPanels({120, 60, 55, 60, 55, 55, 130}, {L, C, C, C, L, C, L}, central);

@@ -5,6 +5,7 @@
 #include <QScreen>
 
 #include "app/main_form.h"
+#include "app/ui_fonts.h"
 #include "config/command_line.h"
 #include "config/comm_setting.h"
 #include "util/atomic_file.h"
@@ -170,8 +171,8 @@ void TMainForm::LoadCommSetting(int n) {
 }
 
 QFont TMainForm::editorFont(const std::string& name, int pointSize) {
-  QFont f;
-  f.setFamilies({q(name), "Noto Sans Mono CJK JP", "Noto Sans CJK JP"});
+  // The editor control takes a bare family name and no substitution: give it the stand-in itself.
+  QFont f(fontFamilyFor(q(name)));
   f.setPointSize(pointSize > 0 ? pointSize : 12);
   return f;
 }
@@ -179,14 +180,13 @@ QFont TMainForm::editorFont(const std::string& name, int pointSize) {
 void TMainForm::applySetLook(const config::SetLook& look) {
   QFont f = editorFont(look.FontName, look.FontSize);
   QColor text = colour(look.FontColor), paper = colour(look.ScreenColor);
-  RichEdit1->setFont(f);
+  RichEdit1->setEditorFont(f);
   RichEdit1->setColor(text);
   RichEdit1->setPaper(paper);
   RichEdit1->setCaretForegroundColor(text);
-  RichEdit1->setMarginsFont(f);
+  RichEdit1SelectionChange();   // the overwrite caret's width follows the font
   RichEdit1->setMarginsForegroundColor(text);
   RichEdit1->setMarginsBackgroundColor(paper);
-  RichEdit1->fitGutter();
   Panel3->setStyleSheet(QString("QFrame#Panel3 { background: %1; }").arg(text.name()));
 }
 

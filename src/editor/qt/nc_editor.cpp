@@ -1,13 +1,20 @@
 #include "editor/qt/nc_editor.h"
 
+#include <algorithm>
+
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QKeyEvent>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QMimeData>
 #include <QScrollBar>
 
 namespace {
 constexpr int kBreakpointMarker = 1;
-}
+// The widest caret that the control draws itself.
+constexpr int kLineCaretMaxWidth = 3;
+}  // namespace
 
 NcEditor::NcEditor(QWidget* parent) : QsciScintilla(parent) {
   setUtf8(true);
@@ -25,7 +32,9 @@ NcEditor::NcEditor(QWidget* parent) : QsciScintilla(parent) {
   // Line-number gutter.
   setMarginType(0, NumberMargin);
   setMarginLineNumbers(0, true);
-  setMarginWidth(0, QStringLiteral("0000000"));
+  updateLineNumberWidth();
+  connect(this, &QsciScintilla::linesChanged, this, &NcEditor::updateLineNumberWidth);
+  connect(this, &QsciScintilla::cursorPositionChanged, this, &NcEditor::caretMoved);
   // Breakpoint gutter: the mark's column right of the numbers; both take clicks.
   setMarginType(1, SymbolMargin);
   setMarginMarkerMask(1, 1 << kBreakpointMarker);
@@ -44,6 +53,67 @@ NcEditor::NcEditor(QWidget* parent) : QsciScintilla(parent) {
   connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, [this](int action) {
     if (verticalScrollHook) verticalScrollHook(action);
   });
+}
+
+void NcEditor::setEditorFont(const QFont& font) {
+  editorFont_ = font;
+  setFont(font);
+  setMarginsFont(font);
+  lineNumberDigits_ = 0;   // measured anew with this font
+  updateLineNumberWidth();
+  fitGutter();
+  caretMoved();
+}
+
+int NcEditor::fontPixelHeight() const { return QFontInfo(editorFont_).pixelSize(); }
+
+// The gutter holds the digits of the last line number and one more as its margin, at least five.
+void NcEditor::updateLineNumberWidth() {
+  int digits = 1;
+  for (int n = lineCountAll(); n >= 10; n /= 10) ++digits;
+  digits = std::max(digits, 4);
+  if (digits == lineNumberDigits_) return;
+  lineNumberDigits_ = digits;
+  setMarginWidth(0, QString(digits + 1, QLatin1Char('0')));
+}
+
+QRect NcEditor::blockCaretRect() const {
+  if (caretWidth_ <= kLineCaretMaxWidth) return {};
+  const long pos = caretPos();
+  const int x = static_cast<int>(SendScintilla(SCI_POINTXFROMPOSITION, 0UL, pos));
+  const int y = static_cast<int>(SendScintilla(SCI_POINTYFROMPOSITION, 0UL, pos));
+  const int h = static_cast<int>(SendScintilla(SCI_TEXTHEIGHT, static_cast<unsigned long>(lineOfPos(pos))));
+  return QRect(x, y, caretWidth_, h);
+}
+
+void NcEditor::caretMoved() {
+  const QRect now = blockCaretRect();
+  if (now == lastCaretRect_) return;
+  if (!lastCaretRect_.isEmpty()) viewport()->update(lastCaretRect_);
+  if (!now.isEmpty()) viewport()->update(now);
+  lastCaretRect_ = now;
+}
+
+void NcEditor::focusInEvent(QFocusEvent* e) {
+  QsciScintilla::focusInEvent(e);
+  if (!lastCaretRect_.isEmpty()) viewport()->update(lastCaretRect_);
+}
+
+void NcEditor::focusOutEvent(QFocusEvent* e) {
+  QsciScintilla::focusOutEvent(e);
+  if (!lastCaretRect_.isEmpty()) viewport()->update(lastCaretRect_);
+}
+
+void NcEditor::paintEvent(QPaintEvent* e) {
+  QsciScintilla::paintEvent(e);
+  const QRect caret = blockCaretRect();
+  lastCaretRect_ = caret;
+  if (caret.isEmpty() || !hasFocus()) return;
+  QPainter p(viewport());
+  p.setClipRegion(e->region());
+  // Inverted, so the character under the block stays readable.
+  p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+  p.fillRect(caret, Qt::white);
 }
 
 void NcEditor::setTextUtf8(const std::string& text) {
@@ -143,7 +213,14 @@ void NcEditor::setFirstVisibleLine(int line) {
 }
 bool NcEditor::overwriteMode() const { return SendScintilla(SCI_GETOVERTYPE) != 0; }
 void NcEditor::setCaretWidthPixels(int width) {
-  SendScintilla(SCI_SETCARETWIDTH, static_cast<unsigned long>(width < 0 ? 0 : width > 20 ? 20 : width));
+  width = std::max(width, 0);
+  if (width == caretWidth_) return;
+  caretWidth_ = width;
+  const bool block = width > kLineCaretMaxWidth;
+  SendScintilla(SCI_SETCARETSTYLE, block ? CARETSTYLE_INVISIBLE : CARETSTYLE_LINE);
+  if (!block) SendScintilla(SCI_SETCARETWIDTH, static_cast<unsigned long>(width));
+  caretMoved();
+  viewport()->update();
 }
 void NcEditor::setModified(bool modified) {
   forcedModified_ = modified;

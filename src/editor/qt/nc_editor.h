@@ -3,7 +3,9 @@
 // two positions. The window hooks its key, mouse, wheel and scroll handling in through callbacks.
 #include <Qsci/qsciscintilla.h>
 
+#include <QFont>
 #include <QList>
+#include <QRect>
 #include <QUrl>
 
 #include <functional>
@@ -38,8 +40,22 @@ class NcEditor : public QsciScintilla {
   int columnOfPos(long pos) const;
   int firstVisibleLine() const;
   void setFirstVisibleLine(int line);
+  // Whether text is selected, asked of the control itself: the base class keeps a copy that misses
+  // changes made while the editor's signals were blocked (a text loaded in one step).
+  bool hasSelectedText() const { return SendScintilla(SCI_GETSELECTIONEMPTY) == 0; }
   bool overwriteMode() const;
+  // A width of up to 3 pixels is the control's own line caret; a wider caret is drawn here as a
+  // block of that width over the character at the caret (the control draws no wider caret).
   void setCaretWidthPixels(int width);
+  int caretWidthPixels() const { return caretWidth_; }
+  // Where the block caret stands in the viewport (empty while the line caret is in use).
+  QRect blockCaretRect() const;
+
+  // The font of the text and of the line-number gutter; the gutter keeps room for every digit.
+  void setEditorFont(const QFont& font);
+  QFont editorFont() const { return editorFont_; }
+  // The font's height in pixels, whatever unit its size was given in.
+  int fontPixelHeight() const;
   // The control can only clear its modified state; a forced "modified" is kept here until the next
   // clear or save point.
   bool isModified() const { return forcedModified_ || QsciScintilla::isModified(); }
@@ -76,11 +92,20 @@ class NcEditor : public QsciScintilla {
   void dragEnterEvent(QDragEnterEvent* e) override;
   void dragMoveEvent(QDragMoveEvent* e) override;
   void dropEvent(QDropEvent* e) override;
+  void paintEvent(QPaintEvent* e) override;
+  void focusInEvent(QFocusEvent* e) override;
+  void focusOutEvent(QFocusEvent* e) override;
 
  private:
   void placeBreakpointMark();
+  void updateLineNumberWidth();
+  void caretMoved();
 
   bool forcedModified_ = false;
   int breakpoint_ = -1;
   bool gutterEnabled_ = true;
+  QFont editorFont_;
+  int lineNumberDigits_ = 0;
+  int caretWidth_ = 1;
+  QRect lastCaretRect_;
 };
