@@ -258,7 +258,7 @@ class EditCommandsTest : public QObject {
   void editMenuOpeningRefreshesItsItems() {
     auto form = makeForm("G01");
     select(*form, 0, 3);
-    QVERIFY(!form->EditCopy->isEnabled());
+    form->EditCopy->setEnabled(false);   // stale: the selection already enables it, the menu must too
     emit form->EditMenu->aboutToShow();
     QVERIFY(form->EditCopy->isEnabled());
     QVERIFY(!form->EditUndo->icon().isNull());
