@@ -2,6 +2,7 @@
 
 #include "app/main_form.h"
 #include "comm/qt/auto_form.h"
+#include "comm/qt/dnc_form.h"
 #include "comm/qt/read_form.h"
 #include "config/qt/option_form.h"
 #include "config/qt/setdata_form.h"
@@ -24,6 +25,10 @@ void createForms(TMainForm* mainForm) {
   }
   if (!User) User = new TUser(mainForm);
   if (!AutoForm) AutoForm = new TAutoForm(mainForm);
+  if (!DncForm) {
+    DncForm = new TDncForm(mainForm);
+    mainForm->connectDncForm();
+  }
   if (!OptionForm) OptionForm = new TOptionForm(mainForm);
   if (!SearchFiles) {
     SearchFiles = new TSearchFiles(mainForm);

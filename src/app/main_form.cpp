@@ -1,5 +1,6 @@
 // Start-up of the main window and its window-level handlers.
 #include "app/main_form.h"
+#include "config/comm_setting.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -151,6 +152,9 @@ void TMainForm::AppIdle() {
   if (IdleDone) return;
   if (Requests.SendRequest == 'Y') {
     Requests.SendRequest = 'N';
+    // The scan of the file just loaded is still pending; a DNC send would refuse to wait for it.
+    if (config::currentCommSetting().SendDnc != 0 && !ProgramIndex.Complete && RichEdit1->length() > 0)
+      BitBtn1Click();
     SpeedButton[10]->click();
   }
   if (Requests.ReceiveRequest == 'Y') {

@@ -25,6 +25,7 @@
 
 #include "app/window_transfer_host.h"
 #include "comm/comm_engine.h"
+#include "comm/dnc_send.h"
 #include "comm/receive_procedure.h"
 #include "comm/send_procedure.h"
 #include "comm/serial_line.h"
@@ -106,6 +107,14 @@ class TMainForm : public QMainWindow {
 
   // Reading files.
   double LoadTextFile(NcEditor* editor, const std::string& file, bool main, bool* accepted = nullptr);
+  // A file's text for an editor (UTF-8, CR LF) after its size check and its questions; no text when
+  // it was declined or could not be read (size -1).
+  struct EditorText {
+    double size = -1;
+    std::optional<std::string> text;
+    bool lineByLine = false;  // read line by line after the format question
+  };
+  EditorText ReadEditorText(const std::string& file);
   std::string FormatDataSize(double size);
 
   // Editor behaviour and status display.
@@ -155,6 +164,15 @@ class TMainForm : public QMainWindow {
   void SetEditCommandsForTransfer(bool enable);
   FindDialog* FindDialog1 = nullptr;
   ReplaceDialog* ReplaceDialog1 = nullptr;
+
+  // DNC send: the call stack, the target search and the send, and the DNC dialog's window side.
+  void SendDnc();
+  int FindDncTarget(int line, int mode);
+  bool appendDncFile(const std::string& file);
+  void connectDncForm();
+  TDncState Dnc;
+  std::unique_ptr<TDncTargetSearch> DncSearch;
+  std::unique_ptr<TDncSend> DncSender;
 
   // Send and the end of every transfer.
   void SpeedButton10Click(int tag);
@@ -337,6 +355,7 @@ class TMainForm : public QMainWindow {
   // Dropped files would replace the document under a transfer or under the selection send's dialog.
   bool dropRefused() const { return transferRunning() || TransferLocked; }
   void connectTransfer();
+  void makeSenders();
   void connectJump();
   void connectEditCommands();
   bool editCommandsLocked() const;

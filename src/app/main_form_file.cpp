@@ -36,30 +36,29 @@ Prompt TMainForm::placedDialog(DialogType type, const std::string& text, PromptB
   return Prompt::dialog(type, text, buttons).at(x() + 50, y() + 50);
 }
 
-double TMainForm::LoadTextFile(NcEditor* editor, const std::string& file, bool main, bool* accepted) {
-  if (accepted) *accepted = false;
-  // Nothing in the editor or the document changes until the file's text is known and taken: a file
-  // that is declined or cannot be read leaves the document as it was.
+TMainForm::EditorText TMainForm::ReadEditorText(const std::string& file) {
+  EditorText result;
   int64_t size = regularFileSize(file);
   std::string bytes;
   if (size > kEditorTextLimit) {
     prompts().show(placedDialog(DialogType::Error,
                                 "ﾌｧｲﾙが大き過ぎます｡\n読み込めるのは150,000,000文字までです｡\n" + file,
                                 PromptButtons::Ok));
-    return -1;
+    return result;
   }
   if (size < 0 || !readWholeFile(file, bytes, size)) {
     prompts().show(placedDialog(DialogType::Error, "ﾌｧｲﾙが読み込めません｡\n" + file, PromptButtons::Ok));
-    return -1;
+    return result;
   }
+  result.size = static_cast<double>(size);
 
   auto ask = [&](const std::string& text, PromptButtons buttons) {
     LastAnswer = prompts().show(placedDialog(DialogType::Warning, text, buttons));
     return LastAnswer == IDYES;
   };
 
-  std::optional<std::string> text;   // the editor's new text; nothing when declined
-  bool lineByLine = false;
+  std::optional<std::string>& text = result.text;
+  bool& lineByLine = result.lineByLine;
   NcFileKind kind = detectFileKind(bytes);
   if (kind != NcFileKind::Plain) {
     if (ask(byteOrderQuestion(kind), PromptButtons::YesNo)) text = decodeMarkedText(kind, bytes);
@@ -84,7 +83,18 @@ double TMainForm::LoadTextFile(NcEditor* editor, const std::string& file, bool m
       lineByLine = true;
     }
   }
-  if (!text) return static_cast<double>(size);
+  return result;
+}
+
+double TMainForm::LoadTextFile(NcEditor* editor, const std::string& file, bool main, bool* accepted) {
+  if (accepted) *accepted = false;
+  // Nothing in the editor or the document changes until the file's text is known and taken: a file
+  // that is declined or cannot be read leaves the document as it was.
+  EditorText read = ReadEditorText(file);
+  const double size = read.size;
+  const std::optional<std::string>& text = read.text;
+  const bool lineByLine = read.lineByLine;
+  if (!text) return size;
 
   editor->blockSignals(true);   // no change notifications while the text is set
   editor->setTextUtf8(*text);
@@ -108,7 +118,7 @@ double TMainForm::LoadTextFile(NcEditor* editor, const std::string& file, bool m
   RichEdit1->setBreakpointMark(-1);
   jump_bp->setEnabled(false);
   if (accepted) *accepted = true;
-  return static_cast<double>(size);
+  return size;
 }
 
 std::optional<FileChoice> TMainForm::runFileDialog(const FileDialogRequest& r) {

@@ -22,7 +22,7 @@ void TMainForm::connectTransfer() {
   Line = std::make_unique<TermiosLine>();
   Host = std::make_unique<WindowTransferHost>(this);
   Engine = std::make_unique<TCommEngine>(*Line, *Host, Transfer);
-  Sender = std::make_unique<TSendProcedure>(*Engine);
+  makeSenders();
   ReceiveViewAdapter = std::make_unique<WindowReceiveView>(this);
   Receiver = std::make_unique<TReceiveProcedure>(*Engine, *ReceiveViewAdapter);
   connect(SpeedButton[9], &QToolButton::clicked, this, &TMainForm::SpeedButton9Click);
@@ -37,11 +37,12 @@ void TMainForm::connectTransfer() {
 
 void TMainForm::useSerialLine(std::unique_ptr<SerialLine> line) {
   Receiver.reset();
+  DncSender.reset();
   Sender.reset();
   Engine.reset();
   Line = std::move(line);
   Engine = std::make_unique<TCommEngine>(*Line, *Host, Transfer);
-  Sender = std::make_unique<TSendProcedure>(*Engine);
+  makeSenders();
   Receiver = std::make_unique<TReceiveProcedure>(*Engine, *ReceiveViewAdapter);
 }
 
@@ -77,11 +78,10 @@ void TMainForm::SpeedButton10Click(int tag) {
         SetControlsForTransfer(true);
         return;
       }
-      // The DNC send itself is not part of this program yet.
-      prompts().show(placedDialog(DialogType::Error, "DNC送信は使用できません｡", PromptButtons::Ok));
-      Transfer.CloseAfterTransfer = closeRequestBefore;
-      RichEdit1->setReadOnly(false);
-      SetControlsForTransfer(true);
+      // The manual extraction completes the index before it returns.
+      BitBtn1Click();
+      BeginSendLog(Transfer, Host->now(), SendMode::Dnc, SaveDialogFileName);
+      SendDnc();
       return;
     }
     case SendMode::Whole:

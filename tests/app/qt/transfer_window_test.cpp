@@ -420,9 +420,12 @@ class TransferWindowTest : public QObject {
       CurrentSetNo = 11;
       form->SpeedButton9Click();
     } else if (path == "DNC set") {
+      // The automatic extraction has not finished: the DNC send is refused.
       config::currentCommSetting().SendDnc = 1;
+      form->ProgramIndex.Complete = false;
       form->SpeedButton10Click(1);
       QCOMPARE(prompts_.shown.size(), size_t(1));
+      QVERIFY(shown(prompts_, "ﾌﾟﾛｸﾞﾗﾑ番号抽出中です｡\n再度､送信ﾎﾞﾀﾝを押して下さい｡"));
     } else if (path == "receive target unwritable") {
       form->SpeedButton9Click();
       QVERIFY(shown(prompts_, "受信ﾌｧｲﾙを保存できません｡"));
@@ -535,6 +538,7 @@ class TransferWindowTest : public QObject {
       form->SpeedButton9Click();
     } else if (path == "DNC set") {
       config::currentCommSetting().SendDnc = 1;
+      form->ProgramIndex.Complete = false;   // refused while the extraction runs
       form->SpeedButton10Click(1);
     } else {
       OptionValues.SelectSend = "Y";

@@ -1,0 +1,65 @@
+// The DNC send from the window: the send, the target search and the DNC dialog's hooks into the
+// editor, the index and the file dialog.
+#include <QApplication>
+
+#include "app/forms.h"
+#include "app/main_form.h"
+#include "comm/qt/dnc_form.h"
+#include "config/options.h"
+#include "editor/qt/nc_editor.h"
+#include "editor/text_lines.h"
+#include "util/cp932.h"
+
+void TMainForm::makeSenders() {
+  Sender = std::make_unique<TSendProcedure>(*Engine);
+  DncSearch = std::make_unique<TDncTargetSearch>(*Host, Transfer, Dnc, ProgramIndex);
+  DncSender = std::make_unique<TDncSend>(*Sender, Dnc, *DncSearch);
+  DncSender->ShowDncDialog = [this] {
+    if (!DncForm) createForms(this);
+    DncForm->SetPrograms(ProgramIndex.items());
+    return DncForm->Ask(Dnc);
+  };
+  DncSender->LockWindow = [this] { SetControlsForTransfer(false); };
+}
+
+void TMainForm::SendDnc() { DncSender->SendDnc(); }
+
+int TMainForm::FindDncTarget(int line, int mode) { return DncSearch->FindDncTarget(line, mode); }
+
+void TMainForm::connectDncForm() {
+  TDncForm::Host& h = DncForm->host;
+  h.lineCount = [this] { return RichEdit1->lineCountAll(); };
+  h.line = [this](int i) { return cp932::toCp932(RichEdit1->lineTextUtf8(i)); };
+  h.findDncTarget = [this](int line, int mode) { return FindDncTarget(line, mode); };
+  h.chooseFile = [this]() -> std::optional<std::string> {
+    auto choice = runFileDialog({false, "", Document.DataFolder, "", OptionValues.FilterIndex});
+    if (!choice) return std::nullopt;
+    if (choice->filterIndex > 0) OptionValues.FilterIndex = choice->filterIndex;
+    return choice->path;
+  };
+  h.appendFile = [this](const std::string& file) { return appendDncFile(file); };
+  h.programItems = [this] { return ProgramIndex.items(); };
+  h.processMessages = [] { QApplication::processEvents(); };
+}
+
+bool TMainForm::appendDncFile(const std::string& file) {
+  EditorText read = ReadEditorText(file);
+  if (!read.text) return false;
+  ProgramIndex.Complete = false;
+  // The editor is read-only while the DNC send prepares; the text grows below by one line break.
+  const bool readOnly = RichEdit1->isReadOnly();
+  RichEdit1->setReadOnly(false);
+  const std::string added = "\r\n" + *read.text;
+  RichEdit1->SendScintilla(QsciScintilla::SCI_APPENDTEXT, static_cast<uintptr_t>(added.size()), added.c_str());
+  RichEdit1->setReadOnly(readOnly);
+  RichEdit1->setModified(false);
+  // The index is rebuilt here and now: the automatic scan does not run during a transfer and may be
+  // switched off, so waiting for it could wait for ever.
+  BufferLines lines(RichEdit1->textView(), RichEdit1->lineCountAll(),
+                    [this](int i) { return static_cast<std::size_t>(RichEdit1->lineStartPos(i)); });
+  ScanOutcome outcome = ProgramIndex.scan(lines, {false, false, false, IndexChanges.first()});
+  IndexChanges.reset();
+  IndexCombo->setItems(ProgramIndex.items(), outcome.keptItems);
+  ProgramIndex.Complete = true;
+  return true;
+}
