@@ -269,8 +269,6 @@ TDncSend::PassEnd TDncSend::EndPass() {
     host_.setEditStatus(5, "");
     send_.Log("  ﾘﾋﾟｰﾄDNC送信準備完了\n");
     host_.sleepMs(3000);
-    // An abort asked for while the pass ended ends the series; the next pass would clear it.
-    if (state_.AbortRequested) return PassEnd::Stopped;
     ++state_.RepeatCount;
     host_.setTransferStatus(6, RepeatCountText(state_.RepeatCount));
     return PassEnd::Repeat;

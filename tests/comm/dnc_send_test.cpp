@@ -425,22 +425,29 @@ TEST_F(DncRun, RepeatSeriesShowsTheDialogOnceAndEndsOnlyByAnAbort) {
   ExpectEnded(false);
 }
 
+// The abort button in the pause before the port closes or before the next pass ends the series:
+// the next pass stops before it waits for the NC, and sends nothing but the abort's DC4.
 TEST_F(DncRun, AnAbortBetweenRepeatPassesEndsTheSeries) {
   for (int pause : {4000, 3000}) {
+    SCOPED_TRACE(pause);
     SetDncText("O1\nX1\nM30");
     state.RepeatMode = true;
     state.RepeatCount = 1;
     line.clearWritten();
     host.finishingTimerStarts = 0;
     host.pauses.clear();
+    dialogShows = 0;
     host.onProcessMessages = [&](int) {
       if (!host.pauses.empty() && host.pauses.back() == pause) state.AbortRequested = true;
     };
     Run();
-    EXPECT_EQ(line.written(), "O1\nX1\nM30\n") << pause;
-    EXPECT_EQ(state.RepeatCount, 1) << pause;
-    EXPECT_EQ(host.pauses, (std::vector<int>{4000, 3000})) << pause;
-    EXPECT_EQ(LastLog().rfind("  送信中止　ｴﾗｰ番号 ", 0), 0u) << pause;
+    EXPECT_EQ(line.written(), "O1\nX1\nM30\n\x14");
+    EXPECT_EQ(dialogShows, 1);
+    EXPECT_EQ(host.pauses, (std::vector<int>{4000, 3000}));
+    const std::vector<std::string> log = Log();
+    EXPECT_EQ(std::count(log.begin(), log.end(), "  DNC送信完了"), 1);
+    EXPECT_EQ(log[log.size() - 2], "  送信待機中に手動操作にて中止");
+    EXPECT_EQ(log.back(), AbortLine(3033));
     ExpectEnded(false);
   }
 }

@@ -1,0 +1,157 @@
+// The DNC send on a text of about 100 MB with about 48,000 programs, whose start program calls a
+// sub-program near the end of the text: the target search of one call through the map of the
+// program-number index, and the send's CPU cost per byte on the fake line (filters, remainder,
+// repeats, display per line, framing and endings included).
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "comm/comm_engine.h"
+#include "comm/dnc_send.h"
+#include "comm/fake_line.h"
+#include "comm/fake_transfer_host.h"
+#include "editor/text_lines.h"
+#include "util/prompts.h"
+
+namespace {
+
+class YesPrompts : public PromptService {
+ protected:
+  int showInteractive(const Prompt&) override { return IDYES; }
+};
+
+constexpr int kPrograms = 48000;
+constexpr int kCalled = kPrograms - 1;  // near the end of the text
+
+struct Text {
+  std::vector<std::string> lines;
+  TProgramIndex index;
+};
+
+// Program 1 calls program kCalled 500 times; every program is about 2,100 bytes.
+const Text& BigText() {
+  static const std::unique_ptr<Text> text = [] {
+    auto t = std::make_unique<Text>();
+    const char* const body[] = {
+        "N100 G01 X123.456 Y-78.9 Z0.5 F1200. (FINISH)",
+        "G02 X10.5 Y20.25 I5. J0 F800.",
+        "X-12.345 Y67.891",
+        "G00 Z50.",
+    };
+    t->lines = {"O1(MAIN)", "N1 G90 M98 P" + std::to_string(kCalled) + " L500", "M30"};
+    for (int p = 2; p <= kPrograms; ++p) {
+      t->lines.push_back("O" + std::to_string(p) + "(PART)");
+      for (int i = 0; i < 64; ++i) t->lines.emplace_back(body[i % 4]);
+      t->lines.emplace_back("M99");
+    }
+    std::string joined;
+    for (const std::string& l : t->lines) joined += l + "\r\n";
+    BufferLines view(joined);
+    t->index.scan(view, {false, false, false, -1});
+    return t;
+  }();
+  return *text;
+}
+
+struct Fixture {
+  YesPrompts prompts;
+  FakeLine line;
+  FakeTransferHost host;
+  TTransferState state;
+  TCommEngine engine{line, host, state};
+  TSendProcedure send{engine};
+  TDncState dnc;
+  TDncTargetSearch search;
+  TDncSend dncSend{send, dnc, search};
+  TCommSetting set;
+  TOptionValues options;
+  std::string home;
+
+  Fixture() : search(host, state, dnc, BigText().index) {
+    char tmpl[] = "/tmp/tesvo_bench_dnc_XXXXXX";
+    if (const char* d = mkdtemp(tmpl)) home = d;
+    setenv("TESVOV3_HOME", home.c_str(), 1);
+    setPromptService(&prompts);
+    line.setRecordWrites(false);
+    host.recordPanelLog = false;
+    host.lines = BigText().lines;
+    host.itemCount = static_cast<int>(BigText().index.size());
+    set.SendPort = "COM1";
+    set.SendCode = 0;
+    set.SendStartSignal = 1;
+    set.SendStartChar = 1;
+    set.SendEndChar = 0;
+    set.SendLineEnd = 0;
+    set.SendNoFDecimal = "Y";
+    set.SendNoSeqNumber = "Y";
+    send.UseSettings(&options, &set, 1);
+    dncSend.ShowDncDialog = [this] {
+      dnc.StartLine = 1;
+      return true;
+    };
+  }
+  ~Fixture() {
+    setPromptService(nullptr);
+    unsetenv("TESVOV3_HOME");
+    std::error_code ec;
+    std::filesystem::remove_all(home, ec);
+  }
+};
+
+void BM_DncTargetSearch(benchmark::State& st) {
+  Fixture f;
+  if (f.search.FindDncTarget(2, 1) == 0) {  // the map of the index is built here, once
+    st.SkipWithError("the called program was not found");
+    return;
+  }
+  int found = 0;
+  for (auto _ : st) {
+    f.dnc.CallRest = "N1 G90  P47999 L500";
+    found = f.search.FindDncTarget(2, 1);
+    benchmark::DoNotOptimize(found);
+  }
+  if (found == 0) st.SkipWithError("the called program was not found");
+  st.counters["programs"] = static_cast<double>(BigText().index.size());
+}
+BENCHMARK(BM_DncTargetSearch)->Unit(benchmark::kMicrosecond);
+
+// The first search after the index changed also builds the map.
+void BM_DncTargetSearchAfterIndexChange(benchmark::State& st) {
+  for (auto _ : st) {
+    st.PauseTiming();
+    auto f = std::make_unique<Fixture>();
+    st.ResumeTiming();
+    benchmark::DoNotOptimize(f->search.FindDncTarget(2, 1));
+    st.PauseTiming();
+    f.reset();
+    st.ResumeTiming();
+  }
+}
+BENCHMARK(BM_DncTargetSearchAfterIndexChange)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_DncSendPerByte(benchmark::State& st) {
+  Fixture f;
+  uint64_t sent = 0;
+  for (auto _ : st) {
+    const uint64_t before = f.line.writtenTotal();
+    f.state.BeginLog(f.host.now(), "  送信\n");
+    f.dncSend.SendDnc();
+    if (!f.state.EndedNormally) {
+      st.SkipWithError("the DNC send did not end normally");
+      break;
+    }
+    sent += f.line.writtenTotal() - before;
+  }
+  st.SetBytesProcessed(static_cast<int64_t>(sent));
+  st.counters["bytes_per_send"] = static_cast<double>(sent) / static_cast<double>(st.iterations());
+  st.counters["cpu_time_per_byte"] =
+      benchmark::Counter(static_cast<double>(sent), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_DncSendPerByte)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+}  // namespace
+
+BENCHMARK_MAIN();
