@@ -26,6 +26,8 @@
 //                          after DC1 (0x11)
 //   rate:BPS               from now on read at most BPS bytes per second (0: no limit), so the
 //                          PC's output backs up
+//   write-rate:BPS         from now on write at most BPS bytes per second (0: no limit), as an NC
+//                          that sends at its line's speed
 //   wait-open              wait until the PC has opened (and locked) the port
 //   wait-close[:MS]        wait until the PC has closed the port, or (with MS) until nothing has
 //                          arrived for MS milliseconds
@@ -74,13 +76,14 @@ const char kUsage[] =
     "  sendfile:FILE       write FILE to the PC, deaf to its DC3\n"
     "  stream:FILE         send FILE; stop on DC3 (0x13/0x93) from the PC, go on after DC1\n"
     "  rate:BPS            read at most BPS bytes per second from now on (0: no limit)\n"
+    "  write-rate:BPS      write at most BPS bytes per second from now on (0: no limit)\n"
     "  wait-open           wait until the PC has opened the port\n"
     "  wait-close[:MS]     wait until the PC has closed the port, or MS ms without a byte\n"
     "Every step keeps receiving (and recording) meanwhile. The end of the script closes the\n"
     "port: end with wait-close when the PC must still read what was sent.\n"
     "Exit status: 0 done, 1 bad arguments, 2 line or file error, 3 a wait timed out.\n";
 
-enum class Kind { Send, Sleep, Expect, PauseAfter, ResumeAfter, Stream, Rate, WaitOpen, WaitClose };
+enum class Kind { Send, Sleep, Expect, PauseAfter, ResumeAfter, Stream, Rate, WriteRate, WaitOpen, WaitClose };
 
 struct Step {
   Kind kind;
@@ -197,6 +200,8 @@ Step parseStep(const std::string& text) {
     number(Kind::ResumeAfter);
   } else if (name == "rate") {
     number(Kind::Rate);
+  } else if (name == "write-rate") {
+    number(Kind::WriteRate);
   } else if (name == "cancel" && !hasArg) {
     st.bytes.assign(1, static_cast<char>(kCan));
   } else if (name == "end" && !hasArg) {
@@ -281,6 +286,11 @@ class Sim {
         tokens_ = 0;
         lastRefill_ = nowMs();
         break;
+      case Kind::WriteRate:
+        writeRate_ = static_cast<double>(st.number);
+        writeTokens_ = 0;
+        lastWriteRefill_ = nowMs();
+        break;
       case Kind::WaitOpen: waitOpen(st); break;
       case Kind::WaitClose: waitClose(st); break;
     }
@@ -355,6 +365,25 @@ class Sim {
     }
   }
 
+  // How many bytes the write rate lets out now (SIZE_MAX without a limit); when none, waitMs is
+  // cut to the time until the next one.
+  size_t writeAllowance(int64_t& waitMs) {
+    if (writeRate_ <= 0) return SIZE_MAX;
+    const int64_t now = nowMs();
+    const double bucket = std::max(1.0, writeRate_ / 50);  // at most 20 ms of bytes at once
+    writeTokens_ = std::min(bucket, writeTokens_ + writeRate_ * static_cast<double>(now - lastWriteRefill_) / 1000.0);
+    lastWriteRefill_ = now;
+    if (writeTokens_ >= 1) return static_cast<size_t>(writeTokens_);
+    waitMs = std::min(waitMs, static_cast<int64_t>((1 - writeTokens_) * 1000.0 / writeRate_) + 1);
+    return 0;
+  }
+
+  // One wait for the line to take a write, within the write rate; how much may be written now.
+  size_t waitWritable(int64_t waitMs, bool wantWrite) {
+    const size_t allowance = writeAllowance(waitMs);
+    return pump(waitMs, UINT64_MAX, wantWrite && allowance > 0) ? allowance : 0;
+  }
+
   void writeSome(const std::string& bytes, size_t& off, size_t chunk) {
     const size_t n = std::min(chunk, bytes.size() - off);
     ssize_t w = ::write(master_, bytes.data() + off, n);
@@ -362,6 +391,7 @@ class Sim {
     if (w > 0) {
       off += static_cast<size_t>(w);
       lastActivity_ = nowMs();
+      if (writeRate_ > 0) writeTokens_ -= static_cast<double>(w);
     }
   }
 
@@ -369,7 +399,7 @@ class Sim {
     size_t off = 0;
     while (off < bytes.size()) {
       checkIdle(nullptr);
-      if (pump(std::min<int64_t>(idleLeft(), 200), UINT64_MAX, true)) writeSome(bytes, off, 65536);
+      if (size_t n = waitWritable(std::min<int64_t>(idleLeft(), 200), true)) writeSome(bytes, off, std::min<size_t>(n, 65536));
     }
   }
 
@@ -380,8 +410,8 @@ class Sim {
     size_t off = 0;
     while (off < st.bytes.size()) {
       checkIdle(&st);
-      const bool writable = pump(std::min<int64_t>(idleLeft(), 200), UINT64_MAX, !pcPaused_);
-      if (writable && !pcPaused_) writeSome(st.bytes, off, 64);
+      const size_t n = waitWritable(std::min<int64_t>(idleLeft(), 200), !pcPaused_);
+      if (n > 0 && !pcPaused_) writeSome(st.bytes, off, std::min<size_t>(n, 64));
     }
     watchPause_ = false;
   }
@@ -445,6 +475,9 @@ class Sim {
   double rate_ = 0;
   double tokens_ = 0;
   int64_t lastRefill_ = 0;
+  double writeRate_ = 0;
+  double writeTokens_ = 0;
+  int64_t lastWriteRefill_ = 0;
   bool watchPause_ = false;
   bool pcPaused_ = false;
   bool lockSeen_ = false;

@@ -12,6 +12,8 @@ void TMainForm::SetTransferStatus(int panel, const std::string& text) {
 }
 
 void TMainForm::SetControlsForTransfer(bool enable) {
+  // What the transfer last reported shows before the window changes under it.
+  if (Host) Host->display().flush();
   SetEditCommandsForTransfer(enable);
   for (int n : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 15}) SpeedButton[n]->setEnabled(enable);
   for (QMenu* m : {FileNew, EditMenu, FindMenu, SetMenu, OpMenu, Menu_help}) m->setEnabled(enable);

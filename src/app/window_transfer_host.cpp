@@ -1,8 +1,12 @@
 #include "app/window_transfer_host.h"
 
 #include <QApplication>
+#include <algorithm>
+
+#include <poll.h>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QSocketNotifier>
 #include <QTimer>
 
 #include "app/main_form.h"
@@ -12,7 +16,12 @@
 #include "util/cp932.h"
 #include "util/utility.h"
 
-void WindowTransferHost::processMessages() { QApplication::processEvents(QEventLoop::AllEvents); }
+void WindowTransferHost::processMessages() {
+  const auto now = std::chrono::steady_clock::now();
+  if (now - lastPump_ < std::chrono::milliseconds(kPumpIntervalMs)) return;
+  lastPump_ = now;
+  QApplication::processEvents(QEventLoop::AllEvents);
+}
 
 int64_t WindowTransferHost::monotonicMs() {
   static QElapsedTimer clock = [] {
@@ -32,39 +41,50 @@ void WindowTransferHost::sleepMs(int ms) {
   QEventLoop loop;
   QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
   loop.exec();
+  lastPump_ = std::chrono::steady_clock::now();
+}
+
+void WindowTransferHost::waitForHandle(int fd, bool output, int maxMs) {
+  // At line speed the bytes come and go one at a time, and waking for each would cost more than
+  // the line: the wait first sleeps kLineBatchMs, so that one wake handles the bytes of that time,
+  // and then, when the port is not ready yet, sleeps in the kernel until it is or the time is up.
+  // Events are handled meanwhile.
+  const int batchMs = std::min(kLineBatchMs, maxMs);
+  sleepMs(batchMs);
+  if (maxMs <= batchMs) return;
+  pollfd p{fd, static_cast<short>(output ? POLLOUT : POLLIN), 0};
+  if (::poll(&p, 1, 0) != 0) return;
+  QEventLoop loop;
+  QSocketNotifier notifier(static_cast<qintptr>(fd), output ? QSocketNotifier::Write : QSocketNotifier::Read);
+  QObject::connect(&notifier, &QSocketNotifier::activated, &loop, &QEventLoop::quit);
+  QTimer::singleShot(maxMs - batchMs, &loop, &QEventLoop::quit);
+  loop.exec();
+  lastPump_ = std::chrono::steady_clock::now();
 }
 
 void WindowTransferHost::setTransferStatus(int panel, const std::string& text) {
-  form_->SetTransferStatus(panel, text);
-  form_->StatusBar2->repaint();
+  display_.setTransferStatus(panel, text);
 }
 
-void WindowTransferHost::setDsrLamp(LampColor color) {
-  form_->LabeledEdit1->setStyleSheet(QString("color: %1; background: transparent;")
-                                         .arg(color == LampColor::Blue ? "blue" : "red"));
-}
-
-void WindowTransferHost::setCtsLamp(const std::string& text) {
-  form_->LabeledEdit2->setText(QString::fromStdString(text));
-}
-
-void WindowTransferHost::setTransferLabel(const std::string& text) {
-  form_->Label2->setText(QString::fromStdString(text));
-}
+void WindowTransferHost::setDsrLamp(LampColor color) { display_.setDsrLamp(color == LampColor::Blue); }
+void WindowTransferHost::setCtsLamp(const std::string& text) { display_.setCtsLamp(text); }
+void WindowTransferHost::setTransferLabel(const std::string& text) { display_.setTransferLabel(text); }
 
 void WindowTransferHost::setProgressRange(int minimum, int maximum) {
+  display_.flush();
   if (form_->ProgressBar) form_->ProgressBar->setRange(minimum, maximum);
 }
 
-void WindowTransferHost::setProgressPosition(int position) {
-  if (form_->ProgressBar) form_->ProgressBar->setValue(position);
-}
+void WindowTransferHost::setProgressPosition(int position) { display_.setProgressPosition(position); }
 
 TWindowBounds WindowTransferHost::mainWindowBounds() {
+  // Asked before a dialog is placed: the window shows where the transfer stands meanwhile.
+  display_.flush();
   return {form_->y(), form_->x(), form_->height(), form_->width()};
 }
 
 std::optional<std::string> WindowTransferHost::askAutoSelectNumber() {
+  display_.flush();
   if (!AutoForm) AutoForm = new TAutoForm(form_);
   return AutoForm->Ask();
 }
@@ -79,27 +99,29 @@ std::string WindowTransferHost::documentPath() { return form_->SaveDialogFileNam
 int WindowTransferHost::breakpointLine() { return form_->Document.BreakpointLine; }
 bool WindowTransferHost::isDocumentModified() { return form_->RichEdit1->isModified(); }
 
-void WindowTransferHost::selectEditorLine(int index) {
-  NcEditor* ed = form_->RichEdit1;
-  long start = ed->lineStartPos(index);
-  long end = ed->SendScintilla(QsciScintilla::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(index));
-  ed->setCaretPos(start);
-  form_->ScrollAndSelect(start, end - start);
-}
+void WindowTransferHost::selectEditorLine(int index) { display_.selectEditorLine(index); }
 
 void WindowTransferHost::focusEditor() { form_->RichEdit1->setFocus(); }
-void WindowTransferHost::setEditorReadOnly(bool readOnly) { form_->RichEdit1->setReadOnly(readOnly); }
+
+void WindowTransferHost::setEditorReadOnly(bool readOnly) {
+  display_.flush();
+  form_->RichEdit1->setReadOnly(readOnly);
+}
 
 void WindowTransferHost::setEditorContextMenu(bool enabled) {
   form_->RichEdit1->setContextMenuPolicy(enabled ? Qt::CustomContextMenu : Qt::NoContextMenu);
 }
 
 void WindowTransferHost::setTitleMode(int mode) {
+  display_.flush();
   form_->Document.TitleMode = mode;
   form_->setTitle(form_->MakeTitle(mode, form_->SaveDialogFileName, OptionValues.TitleFileNameOnly));
 }
 
-void WindowTransferHost::setEditStatus(int panel, const std::string& text) { form_->SetEditStatus(panel, text); }
+void WindowTransferHost::setEditStatus(int panel, const std::string& text) {
+  display_.flush();
+  form_->SetEditStatus(panel, text);
+}
 int WindowTransferHost::programItemCount() { return static_cast<int>(form_->ProgramIndex.size()); }
 
 void WindowTransferHost::addSentProgramItem(int line, const std::string& header) {
@@ -108,6 +130,7 @@ void WindowTransferHost::addSentProgramItem(int line, const std::string& header)
 }
 
 void WindowTransferHost::showTransferView(bool transfer) {
+  display_.flush();
   form_->Label1->setVisible(!transfer);
   form_->ComboBox1->setVisible(!transfer);
   form_->BitBtn1->setVisible(!transfer);
@@ -130,7 +153,11 @@ void WindowTransferHost::startEstimateTimer() {
   form_->Timer2->start();
 }
 void WindowTransferHost::stopEstimateTimer() { form_->Timer2->stop(); }
-void WindowTransferHost::startFinishingTimer() { form_->Timer1->start(); }
+
+void WindowTransferHost::startFinishingTimer() {
+  display_.flush();
+  form_->Timer1->start();
+}
 
 void WindowTransferHost::suspendScreenSaver() {
   if (screenSaverHeld_) return;
@@ -139,12 +166,14 @@ void WindowTransferHost::suspendScreenSaver() {
 }
 
 void WindowTransferHost::restoreScreenSaver() {
+  display_.flush();
   if (!screenSaverHeld_) return;
   screenSaverHeld_ = false;
   Utility.ScreenSaverActive(true);
 }
 
 void WindowTransferHost::closeProgram() {
+  display_.flush();
   form_->ClosingAfterTransfer = true;
   QTimer::singleShot(0, form_, [f = form_] {
     f->close();
@@ -158,23 +187,22 @@ void WindowTransferHost::powerOff() { Utility.PowerOff(); }
 void WindowReceiveView::stopProgramScan() { form_->Timer4->stop(); }
 
 void WindowReceiveView::appendReceivedLine(const std::string& lineCp932) {
-  NcEditor* ed = form_->RichEdit1;
-  // Appending needs a writable editor; the lock puts it back as it was.
-  bool readOnly = ed->isReadOnly();
-  ed->setReadOnly(false);
-  std::string text = (ed->length() > 0 ? "\r\n" : "") + cp932::toUtf8(lineCp932);
-  ed->SendScintilla(QsciScintilla::SCI_APPENDTEXT, static_cast<uintptr_t>(text.size()), text.c_str());
-  ed->setReadOnly(readOnly);
+  form_->Host->display().appendEditorLine(cp932::toUtf8(lineCp932));
 }
 
 void WindowReceiveView::clearReceivedLines() {
+  form_->Host->display().dropEditorLines();
   form_->RichEdit1->clearText();
   form_->RichEdit1->setModified(false);
 }
 
 void WindowReceiveView::showTitle(int mode, const std::string& file, const std::string& fileNameOnly) {
+  form_->Host->display().flush();
   form_->Document.TitleMode = mode;
   form_->setTitle(form_->MakeTitle(mode, file, fileNameOnly));
 }
 
-void WindowReceiveView::newDocument() { form_->open1Click(); }
+void WindowReceiveView::newDocument() {
+  form_->Host->display().flush();
+  form_->open1Click();
+}

@@ -1,5 +1,8 @@
 #pragma once
 // The transfer procedures' view of the main window.
+#include <chrono>
+
+#include "app/transfer_display.h"
 #include "comm/receive_host.h"
 #include "comm/transfer_host.h"
 
@@ -7,11 +10,17 @@ class TMainForm;
 
 class WindowTransferHost : public TransferHost {
  public:
-  explicit WindowTransferHost(TMainForm* form) : form_(form) {}
+  explicit WindowTransferHost(TMainForm* form) : form_(form), display_(form) {}
+
+  // The pending events at most every kPumpIntervalMs: a transfer asks after every few bytes.
+  static constexpr int kPumpIntervalMs = 5;
+  // The shortest wait on a port that is ready: 35 bytes' time at 19,200 baud.
+  static constexpr int kLineBatchMs = 20;
 
   void processMessages() override;
   int64_t monotonicMs() override;
   void sleepMs(int ms) override;
+  void waitForHandle(int fd, bool output, int maxMs) override;
   void setTransferStatus(int panel, const std::string& text) override;
   void setDsrLamp(LampColor color) override;
   void setCtsLamp(const std::string& text) override;
@@ -44,8 +53,12 @@ class WindowTransferHost : public TransferHost {
   void closeProgram() override;
   void powerOff() override;
 
+  TransferDisplay& display() { return display_; }
+
  private:
   TMainForm* form_;
+  TransferDisplay display_;
+  std::chrono::steady_clock::time_point lastPump_{};
   bool screenSaverHeld_ = false;
 };
 

@@ -1,5 +1,7 @@
 #include "comm/comm_engine.h"
 
+#include <algorithm>
+
 #include "comm/auto_select.h"
 #include "util/prompts.h"
 
@@ -266,6 +268,12 @@ void TCommEngine::ShowModemLamps() {
   host_.setCtsLamp((CommPort.ModemStatus & TCommPort::MS_CTS_ON) ? " ●" : " ○");
 }
 
+void TCommEngine::WaitForLine(bool output, int maxMs) {
+  const int fd = line_.isOpen() ? line_.waitHandle() : -1;
+  if (fd >= 0) host_.waitForHandle(fd, output, maxMs);
+  else host_.sleepMs(kPollMs);
+}
+
 // ---------------------------------------------------------------- byte reader
 
 bool TCommEngine::IsPauseByte(uint8_t b) const {
@@ -352,7 +360,7 @@ bool TCommEngine::HonourPause() {
       if (resumed) break;
       host_.processMessages();
       if (state_.AbortRequested) return true;
-      host_.sleepMs(kPollMs);
+      WaitForLine(false);
     }
     pending = GetInQueueCount();
     sincePump = 0;
@@ -394,20 +402,21 @@ bool TCommEngine::PutByte(uint8_t b) {
     }
     host_.processMessages();
     if (state_.AbortRequested) return false;
-    host_.sleepMs(kPollMs);
+    WaitForLine(true);
   }
 }
 
 bool TCommEngine::WaitForDrain() {
   // A byte takes at most 11 bit times; waiting in steps of that keeps a fast line at its full
-  // speed, and the millisecond polls after a few steps keep a held line from costing CPU.
+  // speed, and polls that grow from a millisecond after a few steps keep a held line from
+  // costing CPU.
   const int baud = CommPort.Dcb.baudRate > 0 ? CommPort.Dcb.baudRate : 9600;
   const int byteUs = 11'000'000 / baud;
   for (int waits = 0; GetOutQueueCount() > 0; ++waits) {
     host_.processMessages();
     if (state_.AbortRequested) return true;
     if (waits < kShortDrainWaits) host_.sleepUs(byteUs);
-    else host_.sleepMs(kPollMs);
+    else host_.sleepMs(std::min(kLineWaitMs, kPollMs << std::min(waits - kShortDrainWaits, 5)));
   }
   return false;
 }

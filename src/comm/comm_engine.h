@@ -79,6 +79,10 @@ class TCommEngine {
   uint8_t PauseByte() const { return codec::PauseByte(Codec.Dc3Is93); }
   bool IsPauseByte(uint8_t b) const;
 
+  // Waits until input is waiting (output: the line takes a write) or maxMs have passed, events
+  // processed meanwhile; a line that cannot be waited on gives a wait of kPollMs.
+  void WaitForLine(bool output, int maxMs = kLineWaitMs);
+
   // Reads the modem lines into CommPort.ModemStatus; false when they cannot be read.
   bool ReadModemStatus();
   // Shows CommPort.ModemStatus in the DSR and CTS lamps.
@@ -104,6 +108,8 @@ class TCommEngine {
 
   // How long a wait sleeps between two looks at the port, in milliseconds.
   static constexpr int kPollMs = 1;
+  // The longest wait on the port before the abort request is looked at again.
+  static constexpr int kLineWaitMs = 100;
   static constexpr int kShortDrainWaits = 4;
   // A writer that reads the NC's pending input processes events after this many bytes.
   static constexpr int kBytesPerPump = 64;

@@ -61,6 +61,9 @@ class FakeLine : public SerialLine {
   void setDrainPolls(int polls) { drainPolls_ = polls; }
   // A write takes at most this many bytes (0: none, as a full queue).
   void setWriteChunk(size_t maxPerCall) { writeChunk_ = maxPerCall; }
+  // The descriptor that waiters are to sleep on while the line is open (-1: none).
+  void setWaitHandle(int fd) { waitHandle_ = fd; }
+  int waitHandle() const override { return open_ ? waitHandle_ : -1; }
   // Once writtenTotal() has reached the count, write() fails with -1 (the line dropped); a write
   // that crosses the count takes the bytes up to it.
   void failWritesAfter(uint64_t writtenCount) { failAfter_ = writtenCount; }
@@ -124,6 +127,7 @@ class FakeLine : public SerialLine {
   bool recordWrites_ = true;
   size_t outPending_ = 0;
   int drainPolls_ = 0;
+  int waitHandle_ = -1;
   int drainLeft_ = 0;
   size_t writeChunk_ = std::numeric_limits<size_t>::max();
   uint64_t failAfter_ = kNever;

@@ -12,6 +12,11 @@ void FakeTransferHost::sleepMs(int ms) {
   processMessages();
 }
 
+void FakeTransferHost::waitForHandle(int fd, bool output, int maxMs) {
+  handleWaits.push_back({fd, output, maxMs});
+  sleepMs(1);
+}
+
 void FakeTransferHost::setTransferStatus(int panel, const std::string& text) {
   if (panel >= 0 && panel < static_cast<int>(panels.size())) panels[static_cast<size_t>(panel)] = text;
   if (recordPanelLog) panelLog.emplace_back(panel, text);

@@ -18,6 +18,8 @@ class FakeTransferHost : public TransferHost {
   // Advances the virtual clock by ms (nothing really waits) and processes events once.
   void sleepMs(int ms) override;
   void sleepUs(int us) override { clockUs += us; }
+  // Recorded; the wait itself passes as one short sleep.
+  void waitForHandle(int fd, bool output, int maxMs) override;
   LocalDateTime now() override { return wallClock; }
 
   void setTransferStatus(int panel, const std::string& text) override;
@@ -75,6 +77,12 @@ class FakeTransferHost : public TransferHost {
   int64_t clockUs = 0;   // the short waits below a millisecond, added up
   LocalDateTime wallClock{2026, 12, 14, 9, 5, 7};
   int processMessagesCalls = 0;
+  struct HandleWait {
+    int fd;
+    bool output;
+    int maxMs;
+  };
+  std::vector<HandleWait> handleWaits;
   int shortSleeps = 0;
   std::vector<int> pauses;
   std::array<std::string, 7> panels;

@@ -269,7 +269,7 @@ TReceiveProcedure::Run::Outcome TReceiveProcedure::Run::StartWait() {
         return AbortEnding(ReceiveCause::OperatorAbort);
       }
       if (engine_.LineLost()) return LineFailedEnding();
-      host_.sleepMs(TCommEngine::kPollMs);
+      engine_.WaitForLine(false);
       continue;
     }
     const uint8_t b = engine_.ReadCommByte();
@@ -342,7 +342,7 @@ ReceiveResult TReceiveProcedure::Run::ReceiveLoop() {
       sincePump_ = 0;
       if (state_.AbortRequested) return OperatorAbortDuringData();
       if (engine_.LineLost()) return LineFailedEnding();
-      host_.sleepMs(TCommEngine::kPollMs);
+      engine_.WaitForLine(false);
       continue;
     }
     if (++sincePump_ >= kPassesPerPump) {

@@ -214,7 +214,7 @@ int TSendProcedure::WaitSendStart(bool dnc) {
         Log("  NC機との回線が切断された為中止\n");
         throw SendLineFailure();
       }
-      host_.sleepMs(TCommEngine::kPollMs);
+      engine_.WaitForLine(false);
       continue;
     }
     const uint8_t b = engine_.ReadCommByte();

@@ -65,4 +65,8 @@ class SerialLine {
   // The other side has gone for good (a hang-up: the adapter was pulled, the pseudo-terminal's
   // other end closed); bytes still waiting can be read, but no more will come.
   virtual bool hungUp() { return false; }
+
+  // A descriptor that poll() reports readable when input waits and writable when a write would be
+  // taken; -1 when the line has none (then its waiters sleep in short steps).
+  virtual int waitHandle() const { return -1; }
 };

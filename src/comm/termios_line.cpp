@@ -6,12 +6,18 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
 namespace {
+
+// The device numbers of the pseudo-terminals' slave sides (/dev/pts/N).
+constexpr unsigned kPtySlaveMajorFirst = 136;
+constexpr unsigned kPtySlaveMajorLast = 143;
 
 speed_t standardSpeed(int baud) {
   switch (baud) {
@@ -108,6 +114,9 @@ bool TermiosLine::open(const std::string& portName) {
 
   fd_ = fd;
   exclusiveSet_ = exclusive;
+  struct stat st {};
+  pseudoTerminal_ = fstat(fd, &st) == 0 && S_ISCHR(st.st_mode) && major(st.st_rdev) >= kPtySlaveMajorFirst &&
+                    major(st.st_rdev) <= kPtySlaveMajorLast;
   return true;
 }
 
@@ -124,6 +133,8 @@ void TermiosLine::close() {
   ::close(fd_);
   fd_ = -1;
   exclusiveSet_ = false;
+  noModemLines_ = false;
+  pseudoTerminal_ = false;
 }
 
 bool TermiosLine::applySettings(const LineSettings& s) {
@@ -155,9 +166,14 @@ bool TermiosLine::purge() {
 }
 
 bool TermiosLine::modemStatus(ModemStatus& out) {
-  if (fd_ < 0) return false;
+  if (fd_ < 0 || noModemLines_) return false;
   int bits = 0;
-  if (ioctl(fd_, TIOCMGET, &bits) != 0) return false;
+  if (ioctl(fd_, TIOCMGET, &bits) != 0) {
+    // A device without modem lines (a pseudo-terminal) stays without them: the writer asks for
+    // every byte, and need not cost a system call each time to hear it again.
+    if (errno == ENOTTY || errno == EINVAL) noModemLines_ = true;
+    return false;
+  }
   out.cts = (bits & TIOCM_CTS) != 0;
   out.dsr = (bits & TIOCM_DSR) != 0;
   out.cd = (bits & TIOCM_CAR) != 0;
@@ -180,7 +196,9 @@ size_t TermiosLine::inQueueCount() {
 }
 
 size_t TermiosLine::outQueueCount() {
-  if (fd_ < 0) return 0;
+  // A pseudo-terminal hands what is written straight to its peer and always reports an empty
+  // output queue; the writer asks after every byte, so the answer is given without asking.
+  if (fd_ < 0 || pseudoTerminal_) return 0;
   int count = 0;
   if (ioctl(fd_, TIOCOUTQ, &count) != 0 || count < 0) return 0;
   return static_cast<size_t>(count);

@@ -39,6 +39,7 @@ class TermiosLine : public SerialLine {
 
   // The open descriptor (-1 when closed), for a caller that waits on it with poll().
   int nativeHandle() const { return fd_; }
+  int waitHandle() const override { return fd_; }
   // The queue sizes last asked for (termios queues are fixed; the sizes are only remembered).
   int inQueueSize() const { return inQueueSize_; }
   int outQueueSize() const { return outQueueSize_; }
@@ -55,6 +56,8 @@ class TermiosLine : public SerialLine {
 
   int fd_ = -1;
   bool exclusiveSet_ = false;
+  bool noModemLines_ = false;  // the device said it has no modem lines
+  bool pseudoTerminal_ = false;
   LineSettings settings_;
   int inQueueSize_ = 0;
   int outQueueSize_ = 0;

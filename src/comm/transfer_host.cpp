@@ -26,6 +26,8 @@ int64_t TransferHost::editorTextBytes() {
   return n > 0 ? total + 2 * static_cast<int64_t>(n - 1) : 0;
 }
 
+void TransferHost::waitForHandle(int, bool, int) { sleepMs(1); }
+
 void TransferHost::sleepUs(int us) {
   if (us > 0) std::this_thread::sleep_for(std::chrono::microseconds(us));
 }

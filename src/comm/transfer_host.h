@@ -39,6 +39,9 @@ class TransferHost {
   virtual void sleepMs(int ms) = 0;
   // A wait shorter than a millisecond (a byte's time on the line) without processing events.
   virtual void sleepUs(int us);
+  // Returns when descriptor fd is readable (output: writable) or maxMs milliseconds have passed,
+  // processing events meanwhile without keeping a CPU core busy. The default sleeps a millisecond.
+  virtual void waitForHandle(int fd, bool output, int maxMs);
   // The local date and time for log lines and the mail notice.
   virtual LocalDateTime now() { return SystemLocalNow(); }
 

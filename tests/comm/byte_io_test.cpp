@@ -403,3 +403,70 @@ TEST_F(ByteWriter, APortThatIsNotOpenIsASafeNoOp) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- waits on the port
+
+// A line that can be waited on is slept on in the kernel; one that cannot sleeps a poll step.
+TEST_F(ByteWriter, WaitsForTheLineOnItsHandle) {
+  OpenForSend(TCodeMode::IsoCode());
+  engine.WaitForLine(false);
+  EXPECT_TRUE(host.handleWaits.empty());
+  EXPECT_EQ(host.clockMs, TCommEngine::kPollMs);
+
+  line.setWaitHandle(42);
+  engine.WaitForLine(false);
+  engine.WaitForLine(true, 7);
+  ASSERT_EQ(host.handleWaits.size(), 2u);
+  EXPECT_EQ(host.handleWaits[0].fd, 42);
+  EXPECT_FALSE(host.handleWaits[0].output);
+  EXPECT_EQ(host.handleWaits[0].maxMs, TCommEngine::kLineWaitMs);
+  EXPECT_TRUE(host.handleWaits[1].output);
+  EXPECT_EQ(host.handleWaits[1].maxMs, 7);
+
+  engine.CloseCommPort();
+  engine.WaitForLine(false);
+  EXPECT_EQ(host.handleWaits.size(), 2u);  // a closed line has nothing to wait on
+}
+
+// A full line and the NC's pause are waited out on the port: for room to write, then for its DC1.
+TEST_F(ByteWriter, AFullLineAndAPauseAreWaitedOnThePort) {
+  OpenForSend(TCodeMode::IsoCode());
+  line.setWaitHandle(42);
+  line.setWriteChunk(0);
+  host.onProcessMessages = [&](int call) {
+    if (call == 3) line.setWriteChunk(SIZE_MAX);
+  };
+  EXPECT_FALSE(engine.WriteCommByte('A'));
+  EXPECT_EQ(line.written(), "A");
+  ASSERT_FALSE(host.handleWaits.empty());
+  for (const auto& w : host.handleWaits) EXPECT_TRUE(w.fd == 42 && w.output);
+
+  host.handleWaits.clear();
+  host.processMessagesCalls = 0;
+  line.queueIncoming("\x93");
+  host.onProcessMessages = [&](int call) {
+    if (call == 4) line.queueIncoming("\x11");
+  };
+  EXPECT_FALSE(engine.WriteCommByte('B'));
+  EXPECT_EQ(line.written(), "AB");
+  ASSERT_FALSE(host.handleWaits.empty());
+  for (const auto& w : host.handleWaits) EXPECT_TRUE(w.fd == 42 && !w.output);
+  host.onProcessMessages = nullptr;
+}
+
+// An output queue that the NC holds is polled less and less often, not every millisecond.
+TEST_F(ByteWriter, AHeldOutputQueueIsPolledLessAndLessOften) {
+  OpenForSend(TCodeMode::IsoCode());
+  line.setDrainPolls(-1);
+  host.onProcessMessages = [&](int) {
+    if (host.clockMs >= 1000) state.AbortRequested = true;
+  };
+  EXPECT_TRUE(engine.WriteCommByte('A'));
+  host.onProcessMessages = nullptr;
+  EXPECT_GE(host.clockMs, 1000);
+  const size_t polls = static_cast<size_t>(host.shortSleeps) + host.pauses.size();
+  EXPECT_LT(polls, 60u);
+  ASSERT_FALSE(host.pauses.empty());
+  for (size_t i = 1; i < host.pauses.size(); ++i) EXPECT_GE(host.pauses[i], host.pauses[i - 1]);
+  EXPECT_LE(host.pauses.back(), TCommEngine::kLineWaitMs);
+}

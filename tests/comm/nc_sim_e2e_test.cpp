@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -234,6 +235,37 @@ TEST_F(NcSimE2e, StreamStopsOnDc3AndGoesOnAfterDc1) {
   receive(data.size(), 5000);
   ASSERT_EQ(got.size(), data.size());
   EXPECT_TRUE(got == data) << "the received bytes differ from the program";
+  line.close();
+  EXPECT_EQ(sim.wait(), 0);
+}
+
+// With a write rate the NC sends no faster than its line: a program of 1,200 bytes at 2,000 bytes a
+// second takes more than half a second to arrive, complete and in order.
+TEST_F(NcSimE2e, WriteRateHoldsTheNcToItsLineSpeed) {
+  TempDir dir;
+  const std::string data = pattern(1200);
+  {
+    std::ofstream f(dir / "program.bin", std::ios::binary);
+    f << data;
+  }
+  NcSim sim;
+  ASSERT_TRUE(sim.start({"--timeout", "10000", "wait-open", "write-rate:2000", "sendfile:" + (dir / "program.bin").string(),
+                         "wait-close"}));
+  TermiosLine line;
+  ASSERT_TRUE(line.open(sim.portPath()));
+  ASSERT_TRUE(line.applySettings(LineSettings{}));
+  const auto start = std::chrono::steady_clock::now();
+  std::string got;
+  uint8_t buf[4096];
+  while (got.size() < data.size() && waitFor(line.nativeHandle(), POLLIN, 5000)) {
+    const long n = line.read(buf, sizeof buf);
+    ASSERT_GE(n, 0);
+    got.append(reinterpret_cast<char*>(buf), static_cast<size_t>(n));
+  }
+  const auto took = std::chrono::steady_clock::now() - start;
+  ASSERT_EQ(got.size(), data.size());
+  EXPECT_TRUE(got == data);
+  EXPECT_GE(took, std::chrono::milliseconds(500));
   line.close();
   EXPECT_EQ(sim.wait(), 0);
 }

@@ -212,6 +212,33 @@ TEST(TermiosLine, PseudoTerminalHasNoReadableModemLines) {
   ASSERT_TRUE(line.open(pty.path));
   ModemStatus m{true, true, true};
   EXPECT_FALSE(line.modemStatus(m));
+  EXPECT_FALSE(line.modemStatus(m));  // asked again, as the writer does for every byte
+  line.close();
+  ASSERT_TRUE(line.open(pty.path));
+  EXPECT_FALSE(line.modemStatus(m));
+}
+
+// Unread output stays with the peer, not in an output queue: the count is 0 however much waits.
+TEST(TermiosLine, PseudoTerminalReportsNoQueuedOutput) {
+  Pty pty;
+  TermiosLine line;
+  ASSERT_TRUE(line.open(pty.path));
+  ASSERT_TRUE(line.applySettings(eightN1()));
+  const std::string block(3000, 'X');
+  ASSERT_EQ(line.write(reinterpret_cast<const uint8_t*>(block.data()), block.size()), 3000);
+  EXPECT_EQ(line.outQueueCount(), 0u);
+  EXPECT_EQ(pty.readMaster(3000), block);
+}
+
+TEST(TermiosLine, WaitersSleepOnTheOpenDescriptor) {
+  Pty pty;
+  TermiosLine line;
+  EXPECT_EQ(line.waitHandle(), -1);
+  ASSERT_TRUE(line.open(pty.path));
+  EXPECT_EQ(line.waitHandle(), line.nativeHandle());
+  EXPECT_GE(line.waitHandle(), 0);
+  line.close();
+  EXPECT_EQ(line.waitHandle(), -1);
 }
 
 TEST(TermiosLine, ReadsWritesAndCountsBytes) {
