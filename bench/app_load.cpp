@@ -5,35 +5,23 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <cstdio>
-#include <fstream>
 #include <string>
 
 #include "app/main_form.h"
+#include "nc_bench_text.h"
 #include "editor/qt/nc_editor.h"
 #include "util/cp932.h"
 
 namespace {
 const std::string& ncText() {
-  static std::string text = [] {
-    std::string t;
-    t.reserve(105'000'000);
-    char line[96];
-    for (int i = 0; i < 2'400'000; ++i) {
-      if (i % 50 == 0)
-        std::snprintf(line, sizeof line, "O%04d(\x83\x76\x83\x8D\x83\x4F\x83\x89\x83\x80 %d)\r\n", i / 50 % 10000, i);
-      else
-        std::snprintf(line, sizeof line, "N%05d G01 X%d.%03d Y-%d.5 Z2.0 F1200\r\n", i % 100000, i % 997, i % 1000, i % 313);
-      t += line;
-    }
-    return t;
-  }();
+  static std::string text = makeNcBenchText();
   return text;
 }
 
 const std::string& ncFile() {
   static std::string path = [] {
     std::string p = "/tmp/tesvo_bench_load.nc";
-    std::ofstream(p, std::ios::binary) << ncText();
+    writeBenchFile(p, ncText());
     return p;
   }();
   return path;
@@ -54,7 +42,7 @@ const std::string& nulFile() {
       if (i % 5000 == 4999) t += '\0';
     }
     std::string p = "/tmp/tesvo_bench_load_nul.nc";
-    std::ofstream(p, std::ios::binary) << t;
+    writeBenchFile(p, t);
     return p;
   }();
   return path;
