@@ -25,6 +25,7 @@ namespace {
 QString q(const std::string& s) { return QString::fromStdString(s); }
 bool isFile(const std::string& p) { return !p.empty() && std::filesystem::is_regular_file(p); }
 bool isFolder(const std::string& p) { return !p.empty() && std::filesystem::is_directory(p); }
+std::string unreadableText(const std::string& file) { return "ﾌｧｲﾙが読み込めません｡\n" + file; }
 }  // namespace
 
 std::string TMainForm::FormatDataSize(double size) {
@@ -47,7 +48,7 @@ TMainForm::EditorText TMainForm::ReadEditorText(const std::string& file) {
     return result;
   }
   if (size < 0 || !readWholeFile(file, bytes, size)) {
-    prompts().show(placedDialog(DialogType::Error, "ﾌｧｲﾙが読み込めません｡\n" + file, PromptButtons::Ok));
+    prompts().show(placedDialog(DialogType::Error, unreadableText(file), PromptButtons::Ok));
     return result;
   }
   result.size = static_cast<double>(size);
@@ -89,20 +90,39 @@ TMainForm::EditorText TMainForm::ReadEditorText(const std::string& file) {
 double TMainForm::LoadTextFile(NcEditor* editor, const std::string& file, bool main, bool* accepted) {
   if (accepted) *accepted = false;
   // Nothing in the editor or the document changes until the file's text is known and taken: a file
-  // that is declined or cannot be read leaves the document as it was.
-  EditorText read = ReadEditorText(file);
-  const double size = read.size;
-  const std::optional<std::string>& text = read.text;
-  const bool lineByLine = read.lineByLine;
-  if (!text) return size;
-
-  editor->blockSignals(true);   // no change notifications while the text is set
-  editor->setTextUtf8(*text);
-  editor->blockSignals(false);
+  // that is declined or cannot be read leaves the document as it was. A plain text that needs no
+  // question is known by a first look through the file and then goes to the editor piece by piece;
+  // every other file is read whole.
+  const int64_t fileSize = regularFileSize(file);
+  const FileSurvey survey =
+      fileSize > 0 && fileSize <= kEditorTextLimit ? surveyFile(file) : FileSurvey{};
+  double size = 0;
+  bool lineByLine = false;
+  bool empty = false;
+  if (survey.plainText() && survey.bytes <= kEditorTextLimit) {
+    size = static_cast<double>(survey.bytes);
+    editor->blockSignals(true);   // no change notifications while the text is set
+    const bool read = editor->loadPlainFile(file, survey);
+    if (!read) editor->clearText();   // no text cut short stays in the editor
+    editor->blockSignals(false);
+    if (!read) {
+      prompts().show(placedDialog(DialogType::Error, unreadableText(file), PromptButtons::Ok));
+      return -1;
+    }
+  } else {
+    EditorText read = ReadEditorText(file);
+    if (!read.text) return read.size;
+    size = read.size;
+    lineByLine = read.lineByLine;
+    empty = read.text->empty();
+    editor->blockSignals(true);
+    editor->setTextUtf8(*read.text);
+    editor->blockSignals(false);
+  }
   if (editor == RichEdit1) RichEdit1SelectionFollows();   // the old selection went with the old text
   if (lineByLine) {
     // The line-by-line reading appends with notifications on, as an edit would.
-    editor->setModified(!text->empty());
+    editor->setModified(!empty);
     editor->setCaretPos(0);
     editor->ensureCursorVisible();
   }

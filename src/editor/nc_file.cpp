@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -90,6 +91,62 @@ int64_t regularFileSize(const std::string& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
   return static_cast<int64_t>(st.st_size);
+}
+
+namespace {
+// Reads a file piece by piece, at most `limit` bytes; false when it cannot be opened or read.
+bool readInPieces(const std::string& path, int64_t limit, size_t pieceBytes,
+                  const std::function<bool(std::string_view)>& take) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::string piece(pieceBytes, '\0');
+  int64_t left = limit;
+  while (left > 0) {
+    in.read(piece.data(), static_cast<std::streamsize>(std::min<int64_t>(left, static_cast<int64_t>(pieceBytes))));
+    const std::streamsize n = in.gcount();
+    if (in.bad()) return false;
+    if (n <= 0) break;
+    left -= n;
+    if (!take(std::string_view(piece.data(), static_cast<size_t>(n)))) break;
+  }
+  return !in.bad();
+}
+}  // namespace
+
+FileSurvey surveyFile(const std::string& path, size_t pieceBytes) {
+  FileSurvey s;
+  std::string head;   // the first two bytes tell the kind
+  cp932::PieceDecoder counter;
+  s.readable = readInPieces(path, INT64_MAX, pieceBytes, [&](std::string_view piece) {
+    if (head.size() < 2) {
+      head.append(piece.substr(0, 2 - head.size()));
+      s.kind = detectFileKind(head);
+      if (s.kind != NcFileKind::Plain) return false;
+    }
+    s.bytes += static_cast<int64_t>(piece.size());
+    if (std::memchr(piece.data(), '\0', piece.size()) != nullptr) s.hasNul = true;
+    if (s.hasNul) return false;
+    s.utf8Bytes += counter.measure(piece);
+    return true;
+  });
+  s.utf8Bytes += counter.measureFinish();
+  return s;
+}
+
+bool decodePlainFile(const std::string& path, int64_t bytes, const std::function<void(std::string_view)>& take,
+                     size_t pieceBytes) {
+  cp932::PieceDecoder decoder;
+  std::string text;
+  const bool read = readInPieces(path, bytes, pieceBytes, [&](std::string_view piece) {
+    text.clear();
+    decoder.decode(piece, text);
+    if (!text.empty()) take(text);
+    return true;
+  });
+  text.clear();
+  decoder.finish(text);
+  if (!text.empty()) take(text);
+  return read;
 }
 
 bool readWholeFile(const std::string& path, std::string& bytes, int64_t& size) {

@@ -1,6 +1,7 @@
 #pragma once
 // Reading NC files: the byte-order marks, the text the editor gets, the line-by-line fallback.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,28 @@ std::string decodePlainText(std::string_view bytes);
 // The line-by-line reading: pieces of at most 499 bytes, each cut at its first NUL, without the line
 // end (CR LF or LF); empty pieces are dropped. Returns CP932 lines.
 std::vector<std::string> splitLinesForFallback(std::string_view bytes);
+
+// A large file goes to an editor piece by piece, so that no whole copy of its text is held beside the
+// editor's own; a piece is this many bytes.
+constexpr size_t kFilePieceBytes = 4 << 20;
+
+// A first look through a file, made before anything in an editor changes.
+struct FileSurvey {
+  bool readable = false;
+  int64_t bytes = 0;   // read before the survey stopped at a mark or a NUL byte
+  NcFileKind kind = NcFileKind::Plain;
+  bool hasNul = false;
+  // The size of the editor text; only counted for a plain file without a NUL byte.
+  size_t utf8Bytes = 0;
+  // A plain text that decodePlainText would take: it can go to an editor in pieces.
+  bool plainText() const { return readable && kind == NcFileKind::Plain && bytes > 0 && !hasNul; }
+};
+FileSurvey surveyFile(const std::string& path, size_t pieceBytes = kFilePieceBytes);
+
+// Decodes the first `bytes` bytes of a plain file as decodePlainText would, handing the editor text
+// over in pieces; false when the file could not be read.
+bool decodePlainFile(const std::string& path, int64_t bytes, const std::function<void(std::string_view)>& take,
+                     size_t pieceBytes = kFilePieceBytes);
 
 // The size of a regular file in bytes without reading it; -1 when it is not one or cannot be read.
 int64_t regularFileSize(const std::string& path);

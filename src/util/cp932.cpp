@@ -137,31 +137,104 @@ static size_t asciiRun(std::string_view s, size_t from) {
   return i - from;
 }
 
-std::string toUtf8(std::string_view in) {
+namespace {
+// Where decoded text goes: into a string, or only counted.
+struct StringSink {
+  std::string& out;
+  void append(const char* p, size_t n) { out.append(p, n); }
+  void put(char32_t cp) { appendUtf8(out, cp); }
+};
+struct CountSink {
+  size_t bytes = 0;
+  void append(const char*, size_t n) { bytes += n; }
+  void put(char32_t cp) { bytes += cp < 0x80 ? 1 : cp < 0x800 ? 2 : cp < 0x10000 ? 3 : 4; }
+};
+
+// Decodes from the start of in; unless the text ends here, a lead byte in the last place is left
+// for the next piece. Returns how many bytes were decoded.
+template <class Sink>
+size_t decodeBytes(std::string_view in, bool textEnds, Sink& sink) {
   const Tables& t = tables();
-  std::string out;
-  out.reserve(in.size() + in.size() / 4);
   for (size_t i = 0; i < in.size(); ++i) {
     unsigned char b = static_cast<unsigned char>(in[i]);
     if (b < 0x80) {
       // CP932 keeps ASCII as it is, 0x5C and 0x7E included.
       size_t run = asciiRun(in, i);
-      out.append(in.data() + i, run);
+      sink.append(in.data() + i, run);
       i += run - 1;
       continue;
     }
-    if (isLeadByte(b) && i + 1 < in.size()) {
-      char32_t cp = t.pair[b << 8 | static_cast<unsigned char>(in[i + 1])];
-      if (cp != 0) {
-        appendUtf8(out, cp);
-        ++i;
-        continue;
+    if (isLeadByte(b)) {
+      if (i + 1 == in.size() && !textEnds) return i;
+      if (i + 1 < in.size()) {
+        char32_t cp = t.pair[b << 8 | static_cast<unsigned char>(in[i + 1])];
+        if (cp != 0) {
+          sink.put(cp);
+          ++i;
+          continue;
+        }
       }
     }
     char32_t cp = t.single[b];
-    appendUtf8(out, cp != 0 ? cp : kEscapeBase + b);
+    sink.put(cp != 0 ? cp : kEscapeBase + b);
   }
+  return in.size();
+}
+}  // namespace
+
+std::string toUtf8(std::string_view in) {
+  std::string out;
+  out.reserve(in.size() + in.size() / 4);
+  StringSink sink{out};
+  decodeBytes(in, true, sink);
   return out;
+}
+
+template <class Sink>
+void PieceDecoder::run(std::string_view piece, Sink& sink) {
+  if (piece.empty()) return;
+  size_t from = 0;
+  if (hasPending_) {
+    // The held lead byte with the piece's first byte; should they be no character, the first byte
+    // starts the piece anew.
+    const char two[2] = {pending_, piece[0]};
+    hasPending_ = false;
+    from = decodeBytes(std::string_view(two, 2), false, sink) - 1;
+  }
+  const size_t done = from + decodeBytes(piece.substr(from), false, sink);
+  if (done < piece.size()) {
+    pending_ = piece.back();
+    hasPending_ = true;
+  }
+}
+
+template <class Sink>
+void PieceDecoder::flush(Sink& sink) {
+  if (!hasPending_) return;
+  hasPending_ = false;
+  decodeBytes(std::string_view(&pending_, 1), true, sink);
+}
+
+void PieceDecoder::decode(std::string_view piece, std::string& out) {
+  StringSink sink{out};
+  run(piece, sink);
+}
+
+void PieceDecoder::finish(std::string& out) {
+  StringSink sink{out};
+  flush(sink);
+}
+
+size_t PieceDecoder::measure(std::string_view piece) {
+  CountSink sink;
+  run(piece, sink);
+  return sink.bytes;
+}
+
+size_t PieceDecoder::measureFinish() {
+  CountSink sink;
+  flush(sink);
+  return sink.bytes;
 }
 
 std::string toCp932(std::string_view in, bool* lossless) {

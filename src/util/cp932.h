@@ -13,6 +13,25 @@ inline bool isLeadByte(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b 
 // the private-use code point U+F700 + byte, so that toCp932(toUtf8(x)) == x for every x.
 std::string toUtf8(std::string_view cp932Bytes);
 
+// Decodes a text that arrives in pieces to exactly what toUtf8 gives for the whole of it: a lead
+// byte at the end of a piece waits for the first byte of the next one.
+class PieceDecoder {
+ public:
+  // Appends the UTF-8 of the piece to out.
+  void decode(std::string_view piece, std::string& out);
+  // Appends what was held back: a lead byte at the very end of the text stands alone.
+  void finish(std::string& out);
+  // How many bytes decode and finish would append, without making them.
+  size_t measure(std::string_view piece);
+  size_t measureFinish();
+
+ private:
+  template <class Sink> void run(std::string_view piece, Sink& sink);
+  template <class Sink> void flush(Sink& sink);
+  char pending_ = 0;
+  bool hasPending_ = false;
+};
+
 // Characters that CP932 lacks become "?". *lossless (when given) tells whether the bytes decode back
 // to exactly this text; an escaped byte next to a changed neighbour can make them read otherwise.
 std::string toCp932(std::string_view utf8, bool* lossless = nullptr);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/temp_folder.h"
+
 TEST(NcFile, KindByTheFirstTwoBytes) {
   EXPECT_EQ(detectFileKind("\xFE\xFF"), NcFileKind::Utf16BigEndian);
   EXPECT_EQ(detectFileKind("\xFF\xFE\x41"), NcFileKind::Utf16LittleEndian);
@@ -70,4 +72,59 @@ TEST(NcFile, SizeTexts) {
 TEST(NcFile, FolderOf) {
   EXPECT_EQ(folderOf("/home/a/x.nc"), "/home/a");
   EXPECT_EQ(folderOf("/x.nc"), "/");
+}
+
+// A file's survey and its text read piece by piece agree with the whole-file reading, whatever the
+// piece size: the text goes to an editor in pieces only when decodePlainText would take the file.
+TEST(NcFile, PiecesAgreeWithTheWholeFileReading) {
+  struct Case { const char* what; std::string bytes; NcFileKind kind; };
+  const Case cases[] = {
+      {"plain", "O1(\x83\x76\x83\x8D)\r\nG01 X1.\r\n", NcFileKind::Plain},
+      {"a lead byte at the very end", "G01\r\n\x82", NcFileKind::Plain},
+      {"one byte", "%", NcFileKind::Plain},
+      {"a lone lead byte", "\x82", NcFileKind::Plain},
+      {"empty", "", NcFileKind::Plain},
+      {"a NUL at the start", std::string("\0O1\r\n", 5), NcFileKind::Plain},
+      {"a NUL in a later piece", std::string("O1\r\nG01 X1.\r\nG00\0Z5.\r\n", 23), NcFileKind::Plain},
+      {"a NUL last", std::string("O1\r\n\0", 5), NcFileKind::Plain},
+      {"UTF-8 with a mark", "\xEF\xBB\xBFO1\r\n", NcFileKind::Utf8WithMark},
+      {"UTF-16 big endian", std::string("\xFE\xFF\0O\0" "1", 6), NcFileKind::Utf16BigEndian},
+      {"UTF-16 little endian", std::string("\xFF\xFEO\0" "1\0", 6), NcFileKind::Utf16LittleEndian},
+  };
+  TempFolder dir;
+  for (const Case& c : cases) {
+    const std::string path = dir.file("f.nc");
+    writeBytes(path, c.bytes);
+    const std::string whole = decodePlainText(c.bytes);
+    for (size_t pieceBytes : {size_t{1}, size_t{2}, size_t{3}, size_t{7}, kFilePieceBytes}) {
+      FileSurvey survey = surveyFile(path, pieceBytes);
+      ASSERT_TRUE(survey.readable) << c.what;
+      EXPECT_EQ(survey.kind, c.kind) << c.what;
+      EXPECT_EQ(survey.plainText(), !whole.empty() && c.kind == NcFileKind::Plain) << c.what;
+      if (!survey.plainText()) continue;
+      EXPECT_EQ(survey.bytes, static_cast<int64_t>(c.bytes.size())) << c.what;
+      EXPECT_EQ(survey.utf8Bytes, whole.size()) << c.what;
+      std::string text;
+      EXPECT_TRUE(decodePlainFile(path, survey.bytes, [&](std::string_view piece) {
+        EXPECT_FALSE(piece.empty());
+        text += piece;
+      }, pieceBytes)) << c.what;
+      EXPECT_EQ(text, whole) << c.what << ", pieces of " << pieceBytes;
+    }
+  }
+}
+
+TEST(NcFile, PiecesStopAtTheSurveyedSizeAndAtAnUnreadableFile) {
+  TempFolder dir;
+  const std::string path = dir.file("f.nc");
+  writeBytes(path, "O1\r\nO2\r\n");
+  std::string text;
+  EXPECT_TRUE(decodePlainFile(path, 4, [&](std::string_view piece) { text += piece; }, 3));
+  EXPECT_EQ(text, "O1\r\n");
+
+  EXPECT_FALSE(surveyFile(dir.file("missing.nc")).readable);
+  EXPECT_FALSE(surveyFile(dir.file("missing.nc")).plainText());
+  EXPECT_FALSE(decodePlainFile(dir.file("missing.nc"), 4, [](std::string_view) {}));
+  // A folder opens but cannot be read.
+  EXPECT_FALSE(surveyFile(dir.path()).plainText());
 }

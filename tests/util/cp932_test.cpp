@@ -64,3 +64,66 @@ TEST(Cp932, Utf16BothOrders) {
   EXPECT_EQ(cp932::utf16ToUtf8(std::string("\0O\0" "1\x30\x42", 6), true), "O1あ");
   EXPECT_EQ(cp932::utf16ToUtf8(std::string("A\0B", 3), false), "A");  // odd byte dropped
 }
+
+namespace {
+// The text cut into pieces at the given places, decoded and measured piece by piece.
+struct PieceResult { std::string text; size_t measured = 0; };
+PieceResult decodeInPieces(const std::string& bytes, const std::vector<size_t>& cuts) {
+  cp932::PieceDecoder decoder, counter;
+  PieceResult r;
+  size_t from = 0;
+  for (size_t cut : cuts) {
+    std::string_view piece(bytes.data() + from, cut - from);
+    decoder.decode(piece, r.text);
+    r.measured += counter.measure(piece);
+    from = cut;
+  }
+  decoder.decode(std::string_view(bytes).substr(from), r.text);
+  r.measured += counter.measure(std::string_view(bytes).substr(from));
+  decoder.finish(r.text);
+  r.measured += counter.measureFinish();
+  return r;
+}
+}  // namespace
+
+TEST(Cp932, PiecesDecodeAsTheWholeText) {
+  struct Case { const char* what; std::string bytes; std::vector<size_t> cuts; };
+  const Case cases[] = {
+      {"a character split after its lead byte", "O1(\x83\x76\x83\x8D)", {4}},
+      {"a lead byte alone in a piece", "\x83\x76\x83\x8D", {2, 3}},
+      {"a lead byte that pairs with nothing", "a\x81\r\nb", {2}},
+      {"a lead byte before another lead byte", "\x81\x82\xA0", {1}},
+      {"a lead byte before a single-byte kana", "\x81\xB1", {1}},
+      {"a lead byte at the end of the text", "G01\x82", {3}},
+      {"a held lead byte at the very end", "G01\x82", {4}},
+      {"CR LF split", "N1\r\nN2\r\n", {3, 7}},
+      {"a NUL at a cut", std::string("N1\0N2", 5), {2, 3}},
+      {"empty pieces", "\x82\xA0", {0, 0, 1, 1, 2}},
+      {"a kana at a cut", "\xB1\xB2", {1}},
+      {"invalid bytes at cuts", "\x80\xFD\xFE\xFF", {1, 2, 3}},
+  };
+  for (const Case& c : cases) {
+    PieceResult r = decodeInPieces(c.bytes, c.cuts);
+    EXPECT_EQ(r.text, cp932::toUtf8(c.bytes)) << c.what;
+    EXPECT_EQ(r.measured, r.text.size()) << c.what;
+  }
+  EXPECT_EQ(decodeInPieces("O1(\x83\x76\x83\x8D)", {4}).text, "O1(プロ)");
+}
+
+TEST(Cp932, PiecesOfAnySizeDecodeAsTheWholeText) {
+  // Mostly lead bytes and kana, so that every kind of byte meets every cut.
+  std::mt19937 rng(11);
+  const unsigned char pool[] = {'G',  '\r', '\n', 0x00, 0x81, 0x82, 0x83, 0x9F,
+                                0xE0, 0xFC, 0x40, 0xA0, 0xB1, 0x80, 0xFD};
+  for (int round = 0; round < 200; ++round) {
+    std::string s(rng() % 40, '\0');
+    for (char& ch : s) ch = static_cast<char>(pool[rng() % sizeof pool]);
+    for (size_t step = 1; step <= 5; ++step) {
+      std::vector<size_t> cuts;
+      for (size_t at = step; at < s.size(); at += step) cuts.push_back(at);
+      PieceResult r = decodeInPieces(s, cuts);
+      ASSERT_EQ(r.text, cp932::toUtf8(s)) << "piece size " << step;
+      ASSERT_EQ(r.measured, r.text.size());
+    }
+  }
+}

@@ -14,6 +14,8 @@ namespace {
 constexpr int kBreakpointMarker = 1;
 // The widest caret that the control draws itself.
 constexpr int kLineCaretMaxWidth = 3;
+// Free room left after a loaded text.
+constexpr size_t kSpareBytes = 4096;
 }  // namespace
 
 NcEditor::NcEditor(QWidget* parent) : QsciScintilla(parent) {
@@ -117,10 +119,35 @@ void NcEditor::paintEvent(QPaintEvent* e) {
 }
 
 void NcEditor::setTextUtf8(const std::string& text) {
-  SendScintilla(SCI_SETUNDOCOLLECTION, 0UL);
+  beginReplacingText();
   // With its length: a NUL inside the text must not end it.
-  SendScintilla(SCI_CLEARALL);
   SendScintilla(SCI_APPENDTEXT, static_cast<uintptr_t>(text.size()), text.c_str());
+  endReplacingText();
+}
+
+bool NcEditor::loadPlainFile(const std::string& path, const FileSurvey& survey) {
+  // Reported inserts would each be copied whole for listeners and assistive tools.
+  const long events = SendScintilla(SCI_GETMODEVENTMASK);
+  SendScintilla(SCI_SETMODEVENTMASK, 0UL);
+  beginReplacingText();
+  // The buffer is made once at its final size: growing it on the way would copy it. The control
+  // grows it, copying it whole, as soon as fewer bytes than an insert (or the text's terminating NUL
+  // when it is read in one piece) are left free: a little room is kept after the text.
+  SendScintilla(SCI_ALLOCATE, static_cast<unsigned long>(survey.utf8Bytes + kSpareBytes));
+  const bool read = decodePlainFile(path, survey.bytes, [this](std::string_view piece) {
+    SendScintilla(SCI_APPENDTEXT, static_cast<uintptr_t>(piece.size()), piece.data());
+  });
+  endReplacingText();
+  SendScintilla(SCI_SETMODEVENTMASK, static_cast<unsigned long>(events));
+  return read;
+}
+
+void NcEditor::beginReplacingText() {
+  SendScintilla(SCI_SETUNDOCOLLECTION, 0UL);
+  SendScintilla(SCI_CLEARALL);
+}
+
+void NcEditor::endReplacingText() {
   SendScintilla(SCI_SETUNDOCOLLECTION, 1UL);
   SendScintilla(SCI_EMPTYUNDOBUFFER);
   SendScintilla(SCI_SETSAVEPOINT);

@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 
+#include "editor/nc_file.h"
 #include "editor/text_lines.h"
 
 class NcEditor : public QsciScintilla {
@@ -20,6 +21,10 @@ class NcEditor : public QsciScintilla {
 
   // Replaces the whole text in one step, without undo history, and marks it not modified.
   void setTextUtf8(const std::string& text);
+  // The same for a plain file's text, decoded and handed over piece by piece so that no whole copy
+  // of it is held beside the control's own; the change is not reported as an edit. false when the
+  // file could not be read to its end: the text is then cut short.
+  bool loadPlainFile(const std::string& path, const FileSurvey& survey);
   std::string textUtf8() const;
   // The whole text as one contiguous buffer (valid until the next change).
   std::string_view textView() const;
@@ -97,6 +102,8 @@ class NcEditor : public QsciScintilla {
   void focusOutEvent(QFocusEvent* e) override;
 
  private:
+  void beginReplacingText();
+  void endReplacingText();
   void placeBreakpointMark();
   void updateLineNumberWidth();
   void caretMoved();

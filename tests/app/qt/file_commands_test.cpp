@@ -8,8 +8,10 @@
 #include "app/main_form.h"
 #include "config/comm_setting.h"
 #include "config/options.h"
+#include "editor/nc_file.h"
 #include "editor/qt/nc_editor.h"
 #include "support/recording_prompts.h"
+#include "util/cp932.h"
 #include "util/prompts.h"
 
 namespace {
@@ -198,6 +200,55 @@ class FileCommandsTest : public QObject {
       QCOMPARE(readBytes(path("new.nc")), std::string("G02X"));
       QVERIFY(!QFile::exists(path("無題")));
     }
+  }
+
+  // A text longer than a piece goes to the editor piece by piece and ends up as a whole reading
+  // gives it: a character split by a piece end, a CR LF split; a NUL byte in a later piece still asks
+  // before anything in the editor changes.
+  void aLargeTextReadInPiecesIsTheWholeText() {
+    std::string bytes;
+    for (int i = 0; bytes.size() < 3 * kFilePieceBytes; ++i)
+      bytes += "N" + std::to_string(i) + " G01 X1.(\x83\x76)\r\n";
+    bytes.replace(kFilePieceBytes - 1, 2, "\x83\x8D");
+    bytes.replace(2 * kFilePieceBytes - 1, 2, "\r\n");
+    std::string withNul = bytes;
+    withNul[2 * kFilePieceBytes + 5] = '\0';
+    writeBytes(path("a.nc"), "O1\r\n");
+    writeBytes(path("big.nc"), bytes);
+    writeBytes(path("nul.nc"), withNul);
+    auto form = makeForm();
+    choices_ = {FileChoice{path("a.nc").toStdString(), 1}};
+    form->FileOpenClick();
+    QTest::keyClicks(form->RichEdit1, "g");
+    prompts_.nextAnswers = {IDNO};   // the edit is not saved
+    choices_ = {FileChoice{path("big.nc").toStdString(), 1}};
+    form->FileOpenClick();
+    QCOMPARE(prompts_.shown.size(), size_t(1));
+    QVERIFY(form->RichEdit1->textUtf8() == cp932::toUtf8(bytes));
+    QVERIFY(!form->RichEdit1->isModified());
+    QVERIFY(!form->RichEdit1->canUndo());
+    QCOMPARE(form->RichEdit1->caretPos(), 0L);
+    QCOMPARE(form->Document.DocFileName, path("big.nc").toStdString());
+    const std::string size = formatDataSize(static_cast<double>(bytes.size()), false);
+    QCOMPARE(form->StatusBar1->panel(0), QString::fromUtf8("ｻｲｽﾞ : ") + QString::fromStdString(size));
+    QTest::keyClicks(form->RichEdit1, "x");
+    QVERIFY(form->RichEdit1->isModified());
+    QVERIFY(form->RichEdit1->canUndo());
+
+    form->RichEdit1->setModified(false);
+    prompts_.shown.clear();
+    prompts_.nextAnswers = {IDNO};   // the file's format is not taken
+    choices_ = {FileChoice{path("nul.nc").toStdString(), 1}};
+    form->FileOpenClick();
+    QCOMPARE(prompts_.shown.size(), size_t(1));
+    QVERIFY(QString::fromStdString(prompts_.shown[0].text).startsWith(QString::fromUtf8("ﾌｧｲﾙ形式が違います")));
+    QVERIFY(form->RichEdit1->textUtf8() == "X" + cp932::toUtf8(bytes));
+    QCOMPARE(form->Document.DocFileName, path("big.nc").toStdString());
+    prompts_.nextAnswers = {IDYES};
+    choices_ = {FileChoice{path("nul.nc").toStdString(), 1}};
+    form->FileOpenClick();
+    QCOMPARE(form->Document.DocFileName, path("nul.nc").toStdString());
+    QVERIFY(form->RichEdit1->textUtf8().starts_with("N0 G01 X1.(" + cp932::toUtf8("\x83\x76") + ")\r\nN1 "));
   }
 
   void aUtf16FileKeepsCharactersAfterANul() {
