@@ -96,6 +96,14 @@ double TMainForm::LoadTextFile(NcEditor* editor, const std::string& file, bool m
   const int64_t fileSize = regularFileSize(file);
   const FileSurvey survey =
       fileSize > 0 && fileSize <= kEditorTextLimit ? surveyFile(file) : FileSurvey{};
+  // What belonged to the old text goes with it.
+  auto oldTextGone = [&] {
+    if (editor == RichEdit1) RichEdit1SelectionFollows();
+    if (main) clearIndexList();
+    Document.BreakpointLine = -1;
+    RichEdit1->setBreakpointMark(-1);
+    jump_bp->setEnabled(false);
+  };
   double size = 0;
   bool lineByLine = false;
   bool empty = false;
@@ -106,6 +114,7 @@ double TMainForm::LoadTextFile(NcEditor* editor, const std::string& file, bool m
     if (!read) editor->clearText();   // no text cut short stays in the editor
     editor->blockSignals(false);
     if (!read) {
+      oldTextGone();
       prompts().show(placedDialog(DialogType::Error, unreadableText(file), PromptButtons::Ok));
       return -1;
     }
@@ -119,24 +128,18 @@ double TMainForm::LoadTextFile(NcEditor* editor, const std::string& file, bool m
     editor->setTextUtf8(*read.text);
     editor->blockSignals(false);
   }
-  if (editor == RichEdit1) RichEdit1SelectionFollows();   // the old selection went with the old text
+  oldTextGone();
   if (lineByLine) {
     // The line-by-line reading appends with notifications on, as an edit would.
     editor->setModified(!empty);
     editor->setCaretPos(0);
     editor->ensureCursorVisible();
   }
-  if (main) {
-    Document.DataFolder = folderOf(file);
-    clearIndexList();
-  }
+  if (main) Document.DataFolder = folderOf(file);
   if (size > 0) {
     Timer4->setInterval(1);
     Timer4->start();
   }
-  Document.BreakpointLine = -1;
-  RichEdit1->setBreakpointMark(-1);
-  jump_bp->setEnabled(false);
   if (accepted) *accepted = true;
   return size;
 }
