@@ -1,11 +1,31 @@
 // The transfer's display: the lock of the window, the transfer status bar and the log viewer.
 #include <QApplication>
+#include <QThreadPool>
 
 #include "app/main_form.h"
 #include "comm/comm_log.h"
 #include "config/comm_setting.h"
 #include "editor/qt/nc_editor.h"
 #include "util/prompts.h"
+
+namespace {
+
+// A transfer repaints the window a few times a second for hours. Qt spreads each tall fill (the
+// editor's scroll bars) over its global thread pool, and waking every pooled thread for it costs
+// more than the fill itself; one helper thread does the same work for a fraction of the CPU.
+void holdPaintThreads(bool hold) {
+  static int saved = 0;
+  QThreadPool* pool = QThreadPool::globalInstance();
+  if (hold && saved == 0) {
+    saved = pool->maxThreadCount();
+    pool->setMaxThreadCount(1);
+  } else if (!hold && saved > 0) {
+    pool->setMaxThreadCount(saved);
+    saved = 0;
+  }
+}
+
+}  // namespace
 
 void TMainForm::SetTransferStatus(int panel, const std::string& text) {
   StatusBar2->setPanel(panel, QString::fromStdString(text));
@@ -23,6 +43,7 @@ void TMainForm::SetControlsForTransfer(bool enable) {
   if (!enable) {
     if (Transfer.LogView) return;
     TransferLocked = true;
+    holdPaintThreads(true);
     SpeedButton[13]->setEnabled(true);
     StatusBar2->show();
     StatusBar1->hide();
@@ -31,6 +52,7 @@ void TMainForm::SetControlsForTransfer(bool enable) {
     return;
   }
   TransferLocked = false;
+  holdPaintThreads(false);
   SpeedButton[13]->setEnabled(false);
   RichEdit1->setReadOnly(false);
   RichEdit1->setCaretPos(0);

@@ -48,6 +48,8 @@ bool TCommEngine::OpenCommPort(int kind) {
 
 bool TCommEngine::OpenCommPort(int kind, const TCommSetting& set, const TOptionValues& options) {
   state_.SendPrepared = false;
+  held_.clear();
+  holdDepth_ = 0;
   LineWriteFailed = false;
   LineReadFailed = false;
   TransferParams.Take(set, kind);
@@ -84,6 +86,7 @@ bool TCommEngine::SetUp(int kind, const TCommSetting& set, const TOptionValues& 
   }
   OutQueueSize = 1024;
   InQueueSize = 1024;
+  holdable_ = !line_.reportsOutputQueue();
   Log("  " + name + " ﾎﾟｰﾄｵｰﾌﾟﾝ\n");
 
   LineSettings dcb = line_.settings();
@@ -237,6 +240,8 @@ bool TCommEngine::SetUp(int kind, const TCommSetting& set, const TOptionValues& 
 }
 
 void TCommEngine::CloseCommPort() {
+  held_.clear();
+  holdDepth_ = 0;
   if (line_.isOpen()) line_.close();
 }
 
@@ -269,6 +274,7 @@ void TCommEngine::ShowModemLamps() {
 }
 
 void TCommEngine::WaitForLine(bool output, int maxMs) {
+  if (!output && line_.inputBuffered()) return;  // the descriptor would not wake for it
   const int fd = line_.isOpen() ? line_.waitHandle() : -1;
   if (fd >= 0) host_.waitForHandle(fd, output, maxMs);
   else host_.sleepMs(kPollMs);
@@ -324,11 +330,60 @@ bool TCommEngine::WriteCommByte(uint8_t ch) {
     if (!codec::EiaEncode(ch, PauseByte(), out)) return false;
   }
 
-  // During a receive the waiting bytes are received data and stay in the queue.
-  if (state_.Kind == kind::Send && HonourPause()) return true;
-  if (CheckLines()) return true;
+  // Held bytes are looked at by the NC's pause and the lines when they go onto the line.
+  if (Holding()) {
+    held_.push_back(static_cast<char>(out));
+    return held_.size() >= kHeldBytesMax && WriteHeld();
+  }
+  if (MustStop()) return true;
   if (!PutByte(out)) return true;
   return WaitForDrain();
+}
+
+// During a receive the waiting bytes are received data and stay in the queue.
+bool TCommEngine::MustStop() { return (state_.Kind == kind::Send && HonourPause()) || CheckLines(); }
+
+bool TCommEngine::ReleaseOutput() {
+  if (holdDepth_ > 0 && --holdDepth_ > 0) return false;
+  return !held_.empty() && WriteHeld();
+}
+
+void TCommEngine::DropOutput() {
+  if (holdDepth_ > 0 && --holdDepth_ > 0) return;
+  held_.clear();
+}
+
+// Writes the held bytes, waiting while the line does not take them. True when the NC or the
+// operator stopped the send or the line failed meanwhile; what was not written then is dropped.
+bool TCommEngine::WriteHeld() {
+  const auto* bytes = reinterpret_cast<const uint8_t*>(held_.data());
+  size_t done = 0;
+  bool stop = false;
+  while (done < held_.size()) {
+    // What the NC sent meanwhile comes first: its pause holds the rest, its stop drops it.
+    if (MustStop()) {
+      stop = true;
+      break;
+    }
+    const long n = line_.write(bytes + done, held_.size() - done);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+      continue;
+    }
+    if (n < 0) {
+      LineWriteFailed = true;
+      stop = true;
+      break;
+    }
+    host_.processMessages();
+    if (state_.AbortRequested) {
+      stop = true;
+      break;
+    }
+    WaitForLine(true);
+  }
+  held_.clear();
+  return stop;
 }
 
 // Reads what the NC has sent. A byte other than the pause byte is dropped; the pause byte holds

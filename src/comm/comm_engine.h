@@ -74,6 +74,15 @@ class TCommEngine {
   // nothing and returns false.
   bool WriteCommByte(uint8_t ch);
 
+  // A write group of a send (a line's data, its line end, a feed): on a line that reports no output
+  // queue the bytes that WriteCommByte accepts are held and written together when the group ends,
+  // one system call instead of one a byte. The NC's pause and stop are looked for before every
+  // write, and a stop drops what is not yet written. ReleaseOutput gives true for a stop, as
+  // WriteCommByte does; DropOutput ends the group without writing.
+  void HoldOutput() { ++holdDepth_; }
+  bool ReleaseOutput();
+  void DropOutput();
+
   // The pause byte of the options, and whether a received byte is it (with 7 data bits the
   // parity bit of a 0x93 is gone, so only the low seven bits count).
   uint8_t PauseByte() const { return codec::PauseByte(Codec.Dc3Is93); }
@@ -113,6 +122,8 @@ class TCommEngine {
   static constexpr int kShortDrainWaits = 4;
   // A writer that reads the NC's pending input processes events after this many bytes.
   static constexpr int kBytesPerPump = 64;
+  // The most bytes a write group holds before it writes them.
+  static constexpr size_t kHeldBytesMax = 512;
 
  private:
   bool SetUp(int kind, const TCommSetting& set, const TOptionValues& options);
@@ -122,8 +133,14 @@ class TCommEngine {
   bool HonourPause();
   bool CheckLines();
   bool WaitForDrain();
+  bool Holding() const { return holdDepth_ > 0 && holdable_ && state_.Kind == kind::Send; }
+  bool WriteHeld();
+  bool MustStop();
 
   SerialLine& line_;
   TransferHost& host_;
   TTransferState& state_;
+  int holdDepth_ = 0;
+  bool holdable_ = false;  // the open line reports no output queue
+  std::string held_;
 };

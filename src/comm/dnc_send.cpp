@@ -223,19 +223,11 @@ void TDncSend::ReturnToCaller(int& m) {
 }
 
 bool TDncSend::SendLine(const std::string& line) {
-  const TTransferParams& params = engine_.TransferParams;
   state_.SkipProgram = false;
   host_.setTransferStatus(2, "＜＜ 送信中 ＞＞");
   const bool endsInLf = !line.empty() && line.back() == '\n';
 
-  auto writeAll = [&](int phaseNo) {
-    for (char c : out_) {
-      state_.Phase = phaseNo;
-      if (send_.WriteByte(static_cast<uint8_t>(c)) || state_.AbortRequested) return false;
-      if (params.WaitMs > 0) host_.sleepMs(params.WaitMs);
-    }
-    return true;
-  };
+  auto writeAll = [&](int phaseNo) { return !send_.WriteData(out_, phaseNo); };
 
   out_.clear();
   // A lone "%" is not sent at all: no remainder, no line end, no step wait.

@@ -64,6 +64,12 @@ class FakeLine : public SerialLine {
   // The descriptor that waiters are to sleep on while the line is open (-1: none).
   void setWaitHandle(int fd) { waitHandle_ = fd; }
   int waitHandle() const override { return open_ ? waitHandle_ : -1; }
+  // Pretends input already taken from the device (a read-ahead), which the wait handle does not show.
+  void setInputBuffered(bool held) { inputBuffered_ = held; }
+  bool inputBuffered() const override { return open_ && inputBuffered_; }
+  // Pretends a device that reports no output queue (a pseudo-terminal).
+  void setReportsOutputQueue(bool reports) { reportsOutputQueue_ = reports; }
+  bool reportsOutputQueue() const override { return reportsOutputQueue_; }
   // Once writtenTotal() has reached the count, write() fails with -1 (the line dropped); a write
   // that crosses the count takes the bytes up to it.
   void failWritesAfter(uint64_t writtenCount) { failAfter_ = writtenCount; }
@@ -128,6 +134,8 @@ class FakeLine : public SerialLine {
   size_t outPending_ = 0;
   int drainPolls_ = 0;
   int waitHandle_ = -1;
+  bool inputBuffered_ = false;
+  bool reportsOutputQueue_ = true;
   int drainLeft_ = 0;
   size_t writeChunk_ = std::numeric_limits<size_t>::max();
   uint64_t failAfter_ = kNever;

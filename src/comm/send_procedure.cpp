@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <exception>
 #include <limits>
 
 #include "comm/comm_log.h"
@@ -237,27 +238,70 @@ int TSendProcedure::WaitSendStart(bool dnc) {
 
 // ---------------------------------------------------------------- writing
 
-bool TSendProcedure::WriteByte(uint8_t ch) {
-  const bool stop = engine_.WriteCommByte(ch);
+// The bytes of one write group go onto the line together where the line allows it (see
+// TCommEngine::HoldOutput). A group left early, on a stop or the operator's abort, still writes what
+// the NC did not stop; one left by an exception writes nothing more.
+class TSendProcedure::WriteGroup {
+ public:
+  WriteGroup(TSendProcedure& send, bool hold) : send_(send), active_(hold), exceptions_(std::uncaught_exceptions()) {
+    if (active_) send_.engine_.HoldOutput();
+  }
+  WriteGroup(const WriteGroup&) = delete;
+  WriteGroup& operator=(const WriteGroup&) = delete;
+  ~WriteGroup() {
+    if (!active_) return;
+    if (std::uncaught_exceptions() > exceptions_) send_.engine_.DropOutput();
+    else if (send_.engine_.ReleaseOutput()) send_.state_.WriteStopped = true;
+  }
+  // Ends the group: true when writing its bytes stopped.
+  bool release() {
+    if (!active_) return false;
+    active_ = false;
+    return send_.WriteDone(send_.engine_.ReleaseOutput());
+  }
+
+ private:
+  TSendProcedure& send_;
+  bool active_;
+  int exceptions_;
+};
+
+bool TSendProcedure::WriteDone(bool stop) {
   state_.WriteStopped = stop;
   if (stop && engine_.LineWriteFailed) throw SendLineFailure();
   return stop;
 }
 
+bool TSendProcedure::WriteByte(uint8_t ch) { return WriteDone(engine_.WriteCommByte(ch)); }
+
 bool TSendProcedure::WriteBytes(std::string_view bytes, int phaseNo) {
   state_.Phase = phaseNo;
+  WriteGroup group(*this, true);
   for (char c : bytes)
     if (WriteByte(static_cast<uint8_t>(c))) return true;
-  return false;
+  return group.release();
+}
+
+bool TSendProcedure::WriteData(std::string_view bytes, int phaseNo) {
+  const int waitMs = engine_.TransferParams.WaitMs;
+  // A pause after each character must follow the character onto the line.
+  WriteGroup group(*this, waitMs <= 0);
+  for (char c : bytes) {
+    state_.Phase = phaseNo;
+    if (WriteByte(static_cast<uint8_t>(c)) || state_.AbortRequested) return true;
+    if (waitMs > 0) host_.sleepMs(waitMs);
+  }
+  return group.release();
 }
 
 bool TSendProcedure::WriteLineEnd(int phaseNo) { return WriteBytes(LineEndBytes(Set().SendLineEnd), phaseNo); }
 
 bool TSendProcedure::WriteFeed(int blanks, int phaseNo) {
   state_.Phase = phaseNo;
+  WriteGroup group(*this, true);
   for (int i = 0; i < blanks; ++i)
     if (WriteByte(' ')) return true;
-  return false;
+  return group.release();
 }
 
 int TSendProcedure::SendStartChars(bool dnc) {
@@ -477,11 +521,7 @@ bool TSendProcedure::SendLine(int p, const ProgramSkipList* excluded, bool selec
     host_.setTransferStatus(2, "＜＜ 送信中 ＞＞");
     out_.clear();
     const bool whole = FilterSendLine(line, tailCut, filter_, out_, state_.InComment);
-    for (char c : out_) {
-      state_.Phase = phase::DataChar;
-      if (WriteByte(static_cast<uint8_t>(c)) || state_.AbortRequested) return false;
-      if (params.WaitMs > 0) host_.sleepMs(params.WaitMs);
-    }
+    if (WriteData(out_, phase::DataChar)) return false;
     if (whole) {
       if (WriteLineEnd(phase::DataLineEnd)) return false;
     } else {

@@ -91,6 +91,9 @@ class TSendProcedure {
   bool WriteByte(uint8_t ch);
   // Writes the bytes one by one, recording the phase first; true at the first stop.
   bool WriteBytes(std::string_view bytes, int phaseNo);
+  // The data of a line: the bytes with the phase and the set's pause after each character; true at
+  // the first stop or when the operator asked to stop.
+  bool WriteData(std::string_view bytes, int phaseNo);
   // The set's line end with the phase; true at the first stop.
   bool WriteLineEnd(int phaseNo);
   // n blanks of tape feed with the phase; true at the first stop.
@@ -126,6 +129,9 @@ class TSendProcedure {
   bool SendOspName();
   void ShowRemaining();
   void EndingCommon(bool dnc);
+  // The result of a write for WriteByte's callers: recorded in WriteStopped, thrown after a line failure.
+  bool WriteDone(bool stop);
+  class WriteGroup;
 
   TCommEngine& engine_;
   TransferHost& host_;

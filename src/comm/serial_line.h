@@ -65,6 +65,12 @@ class SerialLine {
   // The other side has gone for good (a hang-up: the adapter was pulled, the pseudo-terminal's
   // other end closed); bytes still waiting can be read, but no more will come.
   virtual bool hungUp() { return false; }
+  // Input that the line has already taken from the device and holds for read(): poll() on the
+  // wait handle does not see it.
+  virtual bool inputBuffered() const { return false; }
+  // False for a device that buffers whatever it is given and never reports an output queue (a
+  // pseudo-terminal): there a writer gains nothing by handing over its bytes one at a time.
+  virtual bool reportsOutputQueue() const { return true; }
 
   // A descriptor that poll() reports readable when input waits and writable when a write would be
   // taken; -1 when the line has none (then its waiters sleep in short steps).

@@ -10,6 +10,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -18,6 +19,9 @@ namespace {
 // The device numbers of the pseudo-terminals' slave sides (/dev/pts/N).
 constexpr unsigned kPtySlaveMajorFirst = 136;
 constexpr unsigned kPtySlaveMajorLast = 143;
+
+// The most input taken from the device at once.
+constexpr size_t kReadAhead = 4096;
 
 speed_t standardSpeed(int baud) {
   switch (baud) {
@@ -135,6 +139,8 @@ void TermiosLine::close() {
   exclusiveSet_ = false;
   noModemLines_ = false;
   pseudoTerminal_ = false;
+  inBuf_.clear();
+  inPos_ = 0;
 }
 
 bool TermiosLine::applySettings(const LineSettings& s) {
@@ -162,6 +168,8 @@ bool TermiosLine::setQueueSizes(int inBytes, int outBytes) {
 
 bool TermiosLine::purge() {
   if (fd_ < 0) return false;
+  inBuf_.clear();
+  inPos_ = 0;
   return tcflush(fd_, TCIOFLUSH) == 0;
 }
 
@@ -190,6 +198,8 @@ bool TermiosLine::setRts(bool on) { return setModemLine(TIOCM_RTS, on); }
 
 size_t TermiosLine::inQueueCount() {
   if (fd_ < 0) return 0;
+  // What was taken ahead is counted without asking the device; the rest is counted once it is read.
+  if (inputBuffered()) return inBuf_.size() - inPos_;
   int count = 0;
   if (ioctl(fd_, FIONREAD, &count) != 0 || count < 0) return 0;
   return static_cast<size_t>(count);
@@ -206,23 +216,36 @@ size_t TermiosLine::outQueueCount() {
 
 long TermiosLine::read(uint8_t* buf, size_t n) {
   if (fd_ < 0 || n == 0) return 0;
+  if (!inputBuffered()) {
+    const long got = fill();
+    if (got <= 0) return got;
+  }
+  const size_t take = std::min(n, inBuf_.size() - inPos_);
+  std::memcpy(buf, inBuf_.data() + inPos_, take);
+  inPos_ += take;
+  return static_cast<long>(take);
+}
+
+// Takes what the device holds into the read-ahead buffer: the count of bytes kept, 0 when nothing
+// waits, -1 on a line failure.
+long TermiosLine::fill() {
+  inBuf_.resize(kReadAhead);
+  inPos_ = 0;
   ssize_t got;
   do {
-    got = ::read(fd_, buf, n);
+    got = ::read(fd_, inBuf_.data(), inBuf_.size());
   } while (got < 0 && errno == EINTR);
-  if (got < 0) return (errno == EAGAIN || errno == EWOULDBLOCK) ? 0 : -1;
-  if (got == 0) {
+  if (got <= 0) {
+    inBuf_.clear();
+    if (got < 0) return (errno == EAGAIN || errno == EWOULDBLOCK) ? 0 : -1;
     // With VMIN 1 an empty read is end of file; make sure before calling the line dead.
     pollfd p{fd_, POLLIN, 0};
     if (poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) return -1;
     return 0;
   }
-  if (!settings_.nullStrip) return static_cast<long>(got);
-  size_t kept = 0;
-  for (ssize_t i = 0; i < got; ++i) {
-    if (buf[i] != 0) buf[kept++] = buf[i];
-  }
-  return static_cast<long>(kept);
+  inBuf_.resize(static_cast<size_t>(got));
+  if (settings_.nullStrip) inBuf_.erase(std::remove(inBuf_.begin(), inBuf_.end(), uint8_t{0}), inBuf_.end());
+  return static_cast<long>(inBuf_.size());
 }
 
 long TermiosLine::write(const uint8_t* buf, size_t n) {

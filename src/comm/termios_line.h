@@ -9,6 +9,7 @@
 #include <termios.h>
 
 #include <string>
+#include <vector>
 
 class TermiosLine : public SerialLine {
  public:
@@ -36,6 +37,8 @@ class TermiosLine : public SerialLine {
   long read(uint8_t* buf, size_t n) override;
   long write(const uint8_t* buf, size_t n) override;
   bool hungUp() override;
+  bool inputBuffered() const override { return inPos_ < inBuf_.size(); }
+  bool reportsOutputQueue() const override { return !pseudoTerminal_; }
 
   // The open descriptor (-1 when closed), for a caller that waits on it with poll().
   int nativeHandle() const { return fd_; }
@@ -53,6 +56,7 @@ class TermiosLine : public SerialLine {
 
  private:
   bool setModemLine(int bit, bool on);
+  long fill();
 
   int fd_ = -1;
   bool exclusiveSet_ = false;
@@ -61,6 +65,10 @@ class TermiosLine : public SerialLine {
   LineSettings settings_;
   int inQueueSize_ = 0;
   int outQueueSize_ = 0;
+  // Input taken from the device ahead of the reader: a transfer reads a byte at a time, and one
+  // system call for every waiting byte costs more than the line itself.
+  std::vector<uint8_t> inBuf_;
+  size_t inPos_ = 0;
 };
 
 // A speed in baud on an open terminal through termios2 (Linux); false where that is not possible.

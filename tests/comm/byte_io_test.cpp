@@ -428,6 +428,17 @@ TEST_F(ByteWriter, WaitsForTheLineOnItsHandle) {
   EXPECT_EQ(host.handleWaits.size(), 2u);  // a closed line has nothing to wait on
 }
 
+// Input that the line already holds would never wake a sleep on its handle.
+TEST_F(ByteWriter, InputTheLineAlreadyHoldsIsNotWaitedFor) {
+  OpenForSend(TCodeMode::IsoCode());
+  line.setWaitHandle(42);
+  line.setInputBuffered(true);
+  engine.WaitForLine(false);
+  EXPECT_TRUE(host.handleWaits.empty());
+  engine.WaitForLine(true);  // room to write is another matter
+  EXPECT_EQ(host.handleWaits.size(), 1u);
+}
+
 // A full line and the NC's pause are waited out on the port: for room to write, then for its DC1.
 TEST_F(ByteWriter, AFullLineAndAPauseAreWaitedOnThePort) {
   OpenForSend(TCodeMode::IsoCode());
@@ -469,4 +480,98 @@ TEST_F(ByteWriter, AHeldOutputQueueIsPolledLessAndLessOften) {
   ASSERT_FALSE(host.pauses.empty());
   for (size_t i = 1; i < host.pauses.size(); ++i) EXPECT_GE(host.pauses[i], host.pauses[i - 1]);
   EXPECT_LE(host.pauses.back(), TCommEngine::kLineWaitMs);
+}
+
+// ---------------------------------------------------------------- write groups on a line without an output queue
+
+class HeldWrites : public EngineTest {
+ protected:
+  void SetUp() override {
+    line.setReportsOutputQueue(false);
+    OpenForSend(TCodeMode::IsoCode());
+  }
+  bool Group(const std::string& bytes) {
+    engine.HoldOutput();
+    for (char c : bytes)
+      if (engine.WriteCommByte(static_cast<uint8_t>(c))) {
+        engine.DropOutput();
+        return true;
+      }
+    return engine.ReleaseOutput();
+  }
+};
+
+// A group goes onto the line in one write, coded and in order; outside a group, on a line that
+// reports its output queue, or during a receive, every byte is written on its own.
+TEST_F(HeldWrites, AGroupIsWrittenInOneGo) {
+  const long before = line.calls().write;
+  EXPECT_FALSE(Group("N1G1"));
+  EXPECT_EQ(line.written(), "N\xB1G\xB1");
+  EXPECT_EQ(line.calls().write - before, 1);
+
+  struct Case {
+    const char* what;
+    bool reports;
+    int kind;
+  } cases[] = {{"counted line", true, kind::Send}, {"receive", false, kind::Receive}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    line.setReportsOutputQueue(c.reports);
+    OpenForSend(TCodeMode::IsoCode());
+    state.Kind = c.kind;
+    const long start = line.calls().write;
+    EXPECT_FALSE(Group("N1G1"));
+    EXPECT_EQ(line.written(), "N\xB1G\xB1");
+    EXPECT_EQ(line.calls().write - start, 4);
+  }
+}
+
+// A long group is written in pieces of the most it may hold; the line may take fewer bytes a write.
+TEST_F(HeldWrites, ALongGroupAndAFullLineWriteEveryByteOnce) {
+  std::string data(TCommEngine::kHeldBytesMax * 2 + 7, 'G');
+  line.setWriteChunk(100);
+  EXPECT_FALSE(Group(data));
+  EXPECT_TRUE(line.written() == data) << line.written().size() << " bytes written";
+  EXPECT_LE(line.calls().write, 13);
+}
+
+// The NC's pause that comes while bytes are held keeps them off the line until its DC1; its stop
+// drops them; the operator's abort and a failed line stop the group with the rest unwritten.
+TEST_F(HeldWrites, PauseStopAbortAndFailureAtTheWrite) {
+  line.queueIncoming("\x93");
+  host.onProcessMessages = [&](int call) {
+    if (call == 4) line.queueIncoming(kDc1);
+  };
+  engine.HoldOutput();
+  EXPECT_FALSE(engine.WriteCommByte('A'));
+  EXPECT_EQ(line.written(), "");
+  EXPECT_FALSE(engine.ReleaseOutput());
+  EXPECT_EQ(line.written(), "A");
+  EXPECT_GE(host.processMessagesCalls, 4);
+  host.onProcessMessages = nullptr;
+
+  line.clearWritten();
+  line.queueIncoming("\x93" + kCan);
+  EXPECT_TRUE(Group("AB"));
+  EXPECT_EQ(line.written(), "");
+  EXPECT_FALSE(Group("N"));  // nothing of the stopped group is left over
+  EXPECT_EQ(line.written(), "N");
+
+  line.clearWritten();
+  line.setWriteChunk(0);
+  host.processMessagesCalls = 0;
+  host.onProcessMessages = [&](int call) {
+    if (call == 3) state.AbortRequested = true;
+  };
+  EXPECT_TRUE(Group("ABC"));
+  EXPECT_EQ(line.written(), "");
+  EXPECT_FALSE(engine.LineWriteFailed);
+  host.onProcessMessages = nullptr;
+  state.AbortRequested = false;
+
+  line.clearWritten();
+  line.setWriteChunk(SIZE_MAX);
+  line.failWritesAfter(0);
+  EXPECT_TRUE(Group("ABC"));
+  EXPECT_TRUE(engine.LineWriteFailed);
 }

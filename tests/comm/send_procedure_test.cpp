@@ -198,6 +198,34 @@ TEST_F(SendRun, CancelOutsideAPauseIsIgnored) {
   EXPECT_TRUE(state.EndedNormally);
 }
 
+// On a line that reports no output queue (a pseudo-terminal) the bytes and the log are the same,
+// but each write group (start code, a line's data, its line end, end code) is one write.
+TEST_F(SendRun, WithoutAnOutputQueueEachWriteGroupIsOneWrite) {
+  line.setReportsOutputQueue(false);
+  set.SendStartChar = 1;
+  set.SendEndChar = 0;
+  set.SendLineEnd = 1;
+  SetText("O1000\r\nG00X0Y0\r\nM30");
+  Send();
+  EXPECT_EQ(line.written(), "%O1000\r\nG00X0Y0\r\nM30\r\n\r\n%");
+  EXPECT_EQ(line.calls().write, 9);
+  EXPECT_EQ(LogFrom("  送信開始"), (std::vector<std::string>{"  送信開始", "  送信完了"}));
+  ExpectEnded(true);
+}
+
+// A pause that comes while a group is held keeps it off the line; a CAN then stops the send in
+// that group's phase, without the closing DC4.
+TEST_F(SendRun, WithoutAnOutputQueueACancelDuringAPauseDropsTheHeldGroup) {
+  line.setReportsOutputQueue(false);
+  SetText("G1X2\r\nG3");
+  line.queueIncomingAfterWritten(2, "\x13");
+  line.queueIncomingAt(100, "\x18");
+  Send();
+  EXPECT_EQ(line.written(), "G1X2");
+  EXPECT_EQ(LastLog(), AbortLine(1016));
+  ExpectEnded(false);
+}
+
 // ---------------------------------------------------------------- abort endings
 
 TEST_F(SendRun, AbortButtonAfterADataCharacterSendsTheClosingDc4) {

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <pty.h>
 #include <unistd.h>
 
@@ -264,6 +265,54 @@ TEST(TermiosLine, ReadsWritesAndCountsBytes) {
   ASSERT_EQ(line.read(buf, sizeof buf), 4);
   EXPECT_EQ(std::string(reinterpret_cast<char*>(buf), 4), std::string("O1\0\x13", 4));
   EXPECT_EQ(line.inQueueCount(), 0u);
+}
+
+// A reader that takes a byte at a time gets the waiting bytes from one read of the device, in order,
+// counted as waiting until taken; a purge or a hang-up behind them changes nothing of that.
+TEST(TermiosLine, ReadsAheadWhatTheDeviceHolds) {
+  Pty pty;
+  TermiosLine line;
+  ASSERT_TRUE(line.open(pty.path));
+  ASSERT_TRUE(line.applySettings(eightN1()));
+  pty.writeMaster("N1G01\x13");
+  ASSERT_TRUE(Pty::readable(line.nativeHandle()));
+  uint8_t b = 0;
+  ASSERT_EQ(line.read(&b, 1), 1);
+  EXPECT_EQ(b, 'N');
+  int deviceCount = -1;
+  ASSERT_EQ(ioctl(line.nativeHandle(), FIONREAD, &deviceCount), 0);
+  EXPECT_EQ(deviceCount, 0);  // the rest was taken in the same read
+  EXPECT_TRUE(line.inputBuffered());
+  EXPECT_EQ(line.inQueueCount(), 5u);
+
+  pty.writeMaster("X");  // arrives behind the held bytes
+  std::string got;
+  for (int i = 0; i < 5; ++i) {
+    ASSERT_EQ(line.read(&b, 1), 1);
+    got += static_cast<char>(b);
+  }
+  EXPECT_EQ(got, "1G01\x13");
+  EXPECT_FALSE(line.inputBuffered());
+  ASSERT_TRUE(Pty::readable(line.nativeHandle()));
+  EXPECT_EQ(line.inQueueCount(), 1u);
+
+  pty.writeMaster("YZ");
+  ASSERT_EQ(line.read(&b, 1), 1);
+  EXPECT_EQ(b, 'X');
+  EXPECT_TRUE(line.purge());  // drops what was taken ahead too
+  EXPECT_FALSE(line.inputBuffered());
+  EXPECT_EQ(line.inQueueCount(), 0u);
+
+  pty.writeMaster("AB");
+  ASSERT_TRUE(Pty::readable(line.nativeHandle()));
+  ASSERT_EQ(line.read(&b, 1), 1);
+  ::close(pty.slave);
+  pty.slave = -1;
+  pty.closeMaster();
+  EXPECT_FALSE(line.hungUp() && line.inQueueCount() == 0);  // the held byte is still to be read
+  ASSERT_EQ(line.read(&b, 1), 1);
+  EXPECT_EQ(b, 'B');
+  EXPECT_EQ(line.read(&b, 1), -1);
 }
 
 TEST(TermiosLine, NullStripDropsNulBytes) {
