@@ -32,7 +32,9 @@ class SendStopTest : public QObject {
 
  private slots:
   void canDuringAPauseStopsTheSendWithoutAClosingDc4() {
-    LongProgram p(1000);
+    // Longer than a pseudo-terminal holds (about 64 KB), so that the pause finds the send still
+    // writing however fast the writer fills the line.
+    LongProgram p(10000);
     Outcome o = stoppedSend(p.file, {"wait-open", "sleep:300", "rate:40000", "sendhex:11", "expect:5000",
                                      "sendhex:93", "sleep:300", "cancel", "rate:0", "wait-close"});
     QVERIFY2(o.stillRunning, qPrintable(o.log));
