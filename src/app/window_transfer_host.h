@@ -14,8 +14,9 @@ class WindowTransferHost : public TransferHost {
 
   // The pending events at most every kPumpIntervalMs: a transfer asks after every few bytes.
   static constexpr int kPumpIntervalMs = 5;
-  // The shortest wait on a port that is ready: 35 bytes' time at 19,200 baud.
-  static constexpr int kLineBatchMs = 20;
+  // The shortest wait on a port that is ready: 87 bytes' time at 19,200 baud, well inside the
+  // receive's pause level and the room of any output queue.
+  static constexpr int kLineBatchMs = 50;
 
   void processMessages() override;
   int64_t monotonicMs() override;
