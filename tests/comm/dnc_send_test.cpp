@@ -12,11 +12,6 @@
 
 namespace {
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 // "\n"-separated lines become an editor text with CR LF.
 std::string Crlf(std::string_view lines) {
   std::string s;
@@ -53,14 +48,7 @@ class DncRun : public SendTest {
     dncSend.SendDnc();
   }
 
-  std::vector<std::string> Panel(int n) const {
-    std::vector<std::string> out;
-    for (const auto& [panel, text] : host.panelLog)
-      if (panel == n) out.push_back(text);
-    return out;
-  }
   std::string DncLog() const { return ReadFile(home.dir + "/TesvoV3_D.log"); }
-  std::string AbortLine(int phaseNo) const { return "  送信中止　ｴﾗｰ番号 " + std::to_string(phaseNo); }
   // The ending left nothing open and the log file holds the log text.
   void ExpectEnded(bool normally) {
     EXPECT_FALSE(line.isOpen());

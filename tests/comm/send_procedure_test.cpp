@@ -13,21 +13,9 @@
 
 namespace {
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 class SendRun : public SendTest {
  protected:
-  std::vector<std::string> Panel(int n) const {
-    std::vector<std::string> out;
-    for (const auto& [panel, text] : host.panelLog)
-      if (panel == n) out.push_back(text);
-    return out;
-  }
   std::string SendLog() const { return ReadFile(home.dir + "/TesvoV3_S.log"); }
-  std::string AbortLine(int phaseNo) const { return "  送信中止　ｴﾗｰ番号 " + std::to_string(phaseNo); }
   // The state every ending leaves behind.
   void ExpectEnded(bool normally) {
     EXPECT_FALSE(line.isOpen());

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -50,6 +52,12 @@ inline std::string EiaBytes(std::string_view s) {
     if (codec::EiaEncode(static_cast<uint8_t>(c), 0x93, b)) out += static_cast<char>(b);
   }
   return out;
+}
+
+// A whole file's bytes; "" when it cannot be read.
+inline std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 // A folder of its own for the log files, removed afterwards.
@@ -123,6 +131,14 @@ class SendTest : public ::testing::Test {
       if (all[i] == from) return std::vector<std::string>(all.begin() + static_cast<long>(i), all.end());
     return {"<missing> " + from};
   }
+  // The texts that panel n of the transfer status bar showed, in order.
+  std::vector<std::string> Panel(int n) const {
+    std::vector<std::string> out;
+    for (const auto& [panel, text] : host.panelLog)
+      if (panel == n) out.push_back(text);
+    return out;
+  }
+  std::string AbortLine(int phaseNo) const { return "  送信中止　ｴﾗｰ番号 " + std::to_string(phaseNo); }
   std::string LastLog() const {
     std::vector<std::string> all = Log();
     return all.empty() ? std::string() : all.back();
