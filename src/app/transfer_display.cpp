@@ -85,7 +85,20 @@ void TransferDisplay::flush() {
     // Appending needs a writable editor; the lock puts it back as it was.
     const bool readOnly = ed->isReadOnly();
     ed->setReadOnly(false);
+    // The control repaints all it shows after every insert of lines. Lines that land below the view
+    // change nothing there (the scroll bars are widgets of their own), unless the gutter widens.
+    QWidget* view = ed->viewport();
+    const long lastShown = ed->SendScintilla(
+        QsciScintilla::SCI_DOCLINEFROMVISIBLE,
+        ed->SendScintilla(QsciScintilla::SCI_GETFIRSTVISIBLELINE) + ed->SendScintilla(QsciScintilla::SCI_LINESONSCREEN));
+    const bool unseen = ed->lineCountAll() - 1 > lastShown && view->updatesEnabled();
+    const long gutter = ed->SendScintilla(QsciScintilla::SCI_GETMARGINWIDTHN, 0UL);
+    if (unseen) view->setAttribute(Qt::WA_UpdatesDisabled, true);
     ed->SendScintilla(QsciScintilla::SCI_APPENDTEXT, static_cast<uintptr_t>(appended_.size()), appended_.c_str());
+    if (unseen) {
+      view->setAttribute(Qt::WA_UpdatesDisabled, false);
+      if (ed->SendScintilla(QsciScintilla::SCI_GETMARGINWIDTHN, 0UL) != gutter) view->update();
+    }
     ed->setReadOnly(readOnly);
     dropEditorLines();
   }

@@ -69,6 +69,38 @@ class TransferDisplayTest : public QObject {
     QVERIFY(form->RichEdit1->isReadOnly());
   }
 
+  // Received lines below the view leave what the editor shows alone; lines within it, and a
+  // gutter that widens for more digits, repaint it.
+  void onlyReceivedLinesThatShowRepaintTheEditor() {
+    auto form = makeForm();
+    NcEditor* ed = form->RichEdit1;
+    TransferDisplay& d = form->Host->display();
+    struct PaintCounter : QObject {
+      int paints = 0;
+      bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) ++paints;
+        return false;
+      }
+    } counter;
+    ed->viewport()->installEventFilter(&counter);
+    auto paintsAfterAppending = [&](int from, int count) {
+      QApplication::processEvents();
+      counter.paints = 0;
+      for (int i = from; i < from + count; ++i) d.appendEditorLine("N" + std::to_string(i) + " G01");
+      d.flush();
+      QApplication::processEvents();
+      return counter.paints;
+    };
+    QVERIFY(paintsAfterAppending(1, 3) > 0);  // the first lines show
+    const long shown = ed->SendScintilla(QsciScintilla::SCI_LINESONSCREEN);
+    QVERIFY(shown > 0 && shown < 500);
+    paintsAfterAppending(4, static_cast<int>(shown) + 5);
+    QCOMPARE(paintsAfterAppending(1000, 50), 0);
+    QCOMPARE(ed->lineCountAll(), static_cast<int>(shown) + 5 + 3 + 50);
+    QCOMPARE(QString::fromStdString(ed->textUtf8()).section("\r\n", -1), QString("N1049 G01"));
+    QVERIFY(paintsAfterAppending(2000, 10000) > 0);  // ten thousand lines need a wider gutter
+  }
+
   void linesDroppedBeforeAClearNeverShow() {
     auto form = makeForm();
     TransferDisplay& d = form->Host->display();
