@@ -319,7 +319,7 @@ bool TCommEngine::WriteCommByte(uint8_t ch) {
   if (Codec.NoSpaceSend && ch == ' ') return false;
   if (state_.RawOnce) {
     state_.RawOnce = false;
-    return !PutByte(ch);
+    return !PutBytes(&ch, 1, false);
   }
 
   uint8_t out = ch;
@@ -336,7 +336,7 @@ bool TCommEngine::WriteCommByte(uint8_t ch) {
     return held_.size() >= kHeldBytesMax && WriteHeld();
   }
   if (MustStop()) return true;
-  if (!PutByte(out)) return true;
+  if (!PutBytes(&out, 1, false)) return true;
   return WaitForDrain();
 }
 
@@ -353,35 +353,11 @@ void TCommEngine::DropOutput() {
   held_.clear();
 }
 
-// Writes the held bytes, waiting while the line does not take them. True when the NC or the
-// operator stopped the send or the line failed meanwhile; what was not written then is dropped.
+// Writes the held bytes. True when the NC or the operator stopped the send or the line failed
+// meanwhile; what was not written then is dropped.
 bool TCommEngine::WriteHeld() {
-  const auto* bytes = reinterpret_cast<const uint8_t*>(held_.data());
-  size_t done = 0;
-  bool stop = false;
-  while (done < held_.size()) {
-    // What the NC sent meanwhile comes first: its pause holds the rest, its stop drops it.
-    if (MustStop()) {
-      stop = true;
-      break;
-    }
-    const long n = line_.write(bytes + done, held_.size() - done);
-    if (n > 0) {
-      done += static_cast<size_t>(n);
-      continue;
-    }
-    if (n < 0) {
-      LineWriteFailed = true;
-      stop = true;
-      break;
-    }
-    host_.processMessages();
-    if (state_.AbortRequested) {
-      stop = true;
-      break;
-    }
-    WaitForLine(true);
-  }
+  // What the NC sent meanwhile comes first: its pause holds the rest, its stop drops it.
+  const bool stop = !PutBytes(reinterpret_cast<const uint8_t*>(held_.data()), held_.size(), true);
   held_.clear();
   return stop;
 }
@@ -445,12 +421,18 @@ bool TCommEngine::CheckLines() {
   return false;
 }
 
-// Writes one byte, retrying while the line does not take it. False when the line failed or the
-// transfer was aborted meanwhile: the byte is then not written and the caller must stop.
-bool TCommEngine::PutByte(uint8_t b) {
-  for (;;) {
-    long n = line_.write(&b, 1);
-    if (n == 1) return true;
+// Writes the bytes, retrying while the line does not take them all; with lookAtNc the NC's pause
+// and stop are looked for before every write. False when the NC, the operator or a failed line
+// stopped it: the bytes not yet written then stay unwritten and the caller must stop.
+bool TCommEngine::PutBytes(const uint8_t* bytes, size_t count, bool lookAtNc) {
+  size_t done = 0;
+  while (done < count) {
+    if (lookAtNc && MustStop()) return false;
+    const long n = line_.write(bytes + done, count - done);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+      continue;
+    }
     if (n < 0) {
       LineWriteFailed = true;
       return false;
@@ -459,6 +441,7 @@ bool TCommEngine::PutByte(uint8_t b) {
     if (state_.AbortRequested) return false;
     WaitForLine(true);
   }
+  return true;
 }
 
 bool TCommEngine::WaitForDrain() {

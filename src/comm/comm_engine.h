@@ -129,7 +129,7 @@ class TCommEngine {
   bool SetUp(int kind, const TCommSetting& set, const TOptionValues& options);
   bool Fail(const std::string& message, std::string_view logText);
   bool ReadOne(uint8_t& out);
-  bool PutByte(uint8_t b);
+  bool PutBytes(const uint8_t* bytes, size_t count, bool lookAtNc);
   bool HonourPause();
   bool CheckLines();
   bool WaitForDrain();
