@@ -20,9 +20,6 @@ namespace {
 constexpr unsigned kPtySlaveMajorFirst = 136;
 constexpr unsigned kPtySlaveMajorLast = 143;
 
-// The most input taken from the device at once.
-constexpr size_t kReadAhead = 4096;
-
 speed_t standardSpeed(int baud) {
   switch (baud) {
     case 1200: return B1200;
@@ -139,8 +136,7 @@ void TermiosLine::close() {
   exclusiveSet_ = false;
   noModemLines_ = false;
   pseudoTerminal_ = false;
-  inBuf_.clear();
-  inPos_ = 0;
+  inPos_ = inEnd_ = 0;
 }
 
 bool TermiosLine::applySettings(const LineSettings& s) {
@@ -168,8 +164,7 @@ bool TermiosLine::setQueueSizes(int inBytes, int outBytes) {
 
 bool TermiosLine::purge() {
   if (fd_ < 0) return false;
-  inBuf_.clear();
-  inPos_ = 0;
+  inPos_ = inEnd_ = 0;
   return tcflush(fd_, TCIOFLUSH) == 0;
 }
 
@@ -199,7 +194,7 @@ bool TermiosLine::setRts(bool on) { return setModemLine(TIOCM_RTS, on); }
 size_t TermiosLine::inQueueCount() {
   if (fd_ < 0) return 0;
   // What was taken ahead is counted without asking the device; the rest is counted once it is read.
-  if (inputBuffered()) return inBuf_.size() - inPos_;
+  if (inputBuffered()) return inEnd_ - inPos_;
   int count = 0;
   if (ioctl(fd_, FIONREAD, &count) != 0 || count < 0) return 0;
   return static_cast<size_t>(count);
@@ -220,7 +215,7 @@ long TermiosLine::read(uint8_t* buf, size_t n) {
     const long got = fill();
     if (got <= 0) return got;
   }
-  const size_t take = std::min(n, inBuf_.size() - inPos_);
+  const size_t take = std::min(n, inEnd_ - inPos_);
   std::memcpy(buf, inBuf_.data() + inPos_, take);
   inPos_ += take;
   return static_cast<long>(take);
@@ -229,23 +224,22 @@ long TermiosLine::read(uint8_t* buf, size_t n) {
 // Takes what the device holds into the read-ahead buffer: the count of bytes kept, 0 when nothing
 // waits, -1 on a line failure.
 long TermiosLine::fill() {
-  inBuf_.resize(kReadAhead);
-  inPos_ = 0;
+  inPos_ = inEnd_ = 0;
   ssize_t got;
   do {
     got = ::read(fd_, inBuf_.data(), inBuf_.size());
   } while (got < 0 && errno == EINTR);
-  if (got <= 0) {
-    inBuf_.clear();
-    if (got < 0) return (errno == EAGAIN || errno == EWOULDBLOCK) ? 0 : -1;
+  if (got < 0) return (errno == EAGAIN || errno == EWOULDBLOCK) ? 0 : -1;
+  if (got == 0) {
     // With VMIN 1 an empty read is end of file; make sure before calling the line dead.
     pollfd p{fd_, POLLIN, 0};
     if (poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) return -1;
     return 0;
   }
-  inBuf_.resize(static_cast<size_t>(got));
-  if (settings_.nullStrip) inBuf_.erase(std::remove(inBuf_.begin(), inBuf_.end(), uint8_t{0}), inBuf_.end());
-  return static_cast<long>(inBuf_.size());
+  uint8_t* end = inBuf_.data() + got;
+  if (settings_.nullStrip) end = std::remove(inBuf_.data(), end, uint8_t{0});
+  inEnd_ = static_cast<size_t>(end - inBuf_.data());
+  return static_cast<long>(inEnd_);
 }
 
 long TermiosLine::write(const uint8_t* buf, size_t n) {

@@ -8,8 +8,8 @@
 
 #include <termios.h>
 
+#include <array>
 #include <string>
-#include <vector>
 
 class TermiosLine : public SerialLine {
  public:
@@ -37,7 +37,7 @@ class TermiosLine : public SerialLine {
   long read(uint8_t* buf, size_t n) override;
   long write(const uint8_t* buf, size_t n) override;
   bool hungUp() override;
-  bool inputBuffered() const override { return inPos_ < inBuf_.size(); }
+  bool inputBuffered() const override { return inPos_ < inEnd_; }
   bool reportsOutputQueue() const override { return !pseudoTerminal_; }
 
   // The open descriptor (-1 when closed), for a caller that waits on it with poll().
@@ -67,8 +67,10 @@ class TermiosLine : public SerialLine {
   int outQueueSize_ = 0;
   // Input taken from the device ahead of the reader: a transfer reads a byte at a time, and one
   // system call for every waiting byte costs more than the line itself.
-  std::vector<uint8_t> inBuf_;
-  size_t inPos_ = 0;
+  static constexpr size_t kReadAhead = 4096;  // the most input taken from the device at once
+  std::array<uint8_t, kReadAhead> inBuf_{};
+  size_t inPos_ = 0;  // the held input is inBuf_[inPos_, inEnd_)
+  size_t inEnd_ = 0;
 };
 
 // A speed in baud on an open terminal through termios2 (Linux); false where that is not possible.
