@@ -14,14 +14,10 @@
 #include "comm/fake_line.h"
 #include "comm/fake_transfer_host.h"
 #include "editor/text_lines.h"
+#include "send_bench_support.h"
 #include "util/prompts.h"
 
 namespace {
-
-class YesPrompts : public PromptService {
- protected:
-  int showInteractive(const Prompt&) override { return IDYES; }
-};
 
 constexpr int kPrograms = 48000;
 constexpr int kCalled = kPrograms - 1;  // near the end of the text
@@ -79,14 +75,7 @@ struct Fixture {
     host.recordPanelLog = false;
     host.lines = BigText().lines;
     host.itemCount = static_cast<int>(BigText().index.size());
-    set.SendPort = "COM1";
-    set.SendCode = 0;
-    set.SendStartSignal = 1;
-    set.SendStartChar = 1;
-    set.SendEndChar = 0;
-    set.SendLineEnd = 0;
-    set.SendNoFDecimal = "Y";
-    set.SendNoSeqNumber = "Y";
+    UseTypicalSendSet(set);
     send.UseSettings(&options, &set, 1);
     dncSend.ShowDncDialog = [this] {
       dnc.StartLine = 1;

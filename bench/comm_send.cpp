@@ -12,14 +12,10 @@
 #include "comm/fake_line.h"
 #include "comm/fake_transfer_host.h"
 #include "comm/send_procedure.h"
+#include "send_bench_support.h"
 #include "util/prompts.h"
 
 namespace {
-
-class YesPrompts : public PromptService {
- protected:
-  int showInteractive(const Prompt&) override { return IDYES; }
-};
 
 std::vector<std::string> ProgramLines(size_t bytes) {
   const char* const body[] = {
@@ -63,14 +59,7 @@ void BM_SendWholeText(benchmark::State& st) {
   TCommEngine engine(line, host, state);
   TSendProcedure send(engine);
   TCommSetting set;
-  set.SendPort = "COM1";
-  set.SendCode = 0;
-  set.SendStartSignal = 1;
-  set.SendStartChar = 1;
-  set.SendEndChar = 0;
-  set.SendLineEnd = 0;
-  set.SendNoFDecimal = "Y";
-  set.SendNoSeqNumber = "Y";
+  UseTypicalSendSet(set);
   TOptionValues options;
   send.UseSettings(&options, &set, 1);
 
