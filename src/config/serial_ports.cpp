@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <set>
 
 namespace config {
 
@@ -49,6 +50,42 @@ std::vector<std::string> withPrefix(const std::vector<std::string>& names, const
     if (n.size() > prefix.size() && n.compare(0, prefix.size(), prefix) == 0) out.push_back(n);
   std::sort(out.begin(), out.end(), naturalLess);
   return out;
+}
+
+// "ttyS0".."ttyS29" are listed as COM1..COM30.
+bool isComDeviceName(const std::string& name) {
+  for (int n = 1; n <= kComPortCount; ++n)
+    if (name == "ttyS" + std::to_string(n - 1)) return true;
+  return false;
+}
+
+// The terminals of /sys/class/tty that a driver backs, as /dev paths. Virtual consoles, the
+// pseudo-terminal multiplexer and the like have no "device" link and stay out. Sysfs writes a "/"
+// of a device name as "!".
+std::vector<std::string> driverBackedTerminals(const SerialDevices& devices) {
+  static const std::string kClass = "/sys/class/tty";
+  std::vector<std::string> out;
+  for (std::string n : devices.names(kClass)) {
+    if (isComDeviceName(n)) continue;
+    const std::vector<std::string> entries = devices.names(kClass + "/" + n);
+    if (std::find(entries.begin(), entries.end(), "device") == entries.end()) continue;
+    std::replace(n.begin(), n.end(), '!', '/');
+    out.push_back(std::move(n));
+  }
+  return out;
+}
+
+// "COMn" as the serial line reads it: up to three digits, n >= 1.
+bool parseComName(const std::string& port, int& n) {
+  if (port.size() < 4 || port.size() > 6 || port.compare(0, 3, "COM") != 0) return false;
+  int v = 0;
+  for (size_t i = 3; i < port.size(); ++i) {
+    if (!isDigit(port[i])) return false;
+    v = v * 10 + (port[i] - '0');
+  }
+  if (v < 1) return false;
+  n = v;
+  return true;
 }
 
 }  // namespace
@@ -95,9 +132,16 @@ std::vector<std::string> buildPortList(const SerialDevices& devices, const std::
     if (isPortUsable(devices, n, excluded1, excluded2)) list.push_back("COM" + std::to_string(n));
 
   std::vector<std::string> paths;
+  std::set<std::string> seen;
   const std::vector<std::string> dev = devices.names("/dev");
   for (const char* prefix : {"ttyUSB", "ttyACM"})
-    for (const std::string& n : withPrefix(dev, prefix)) paths.push_back("/dev/" + n);
+    for (const std::string& n : withPrefix(dev, prefix))
+      if (seen.insert(n).second) paths.push_back("/dev/" + n);
+  std::vector<std::string> others;
+  for (std::string& n : driverBackedTerminals(devices))
+    if (seen.insert(n).second) others.push_back(std::move(n));
+  std::sort(others.begin(), others.end(), naturalLess);
+  for (const std::string& n : others) paths.push_back("/dev/" + n);
   std::vector<std::string> byId = devices.names("/dev/serial/by-id");
   std::sort(byId.begin(), byId.end(), naturalLess);
   for (const std::string& n : byId) paths.push_back("/dev/serial/by-id/" + n);
@@ -108,7 +152,15 @@ std::vector<std::string> buildPortList(const SerialDevices& devices, const std::
   return list;
 }
 
-PortBox portBoxFor(const std::vector<std::string>& list, const std::string& storedPort) {
+bool isStoredPortUsable(const SerialDevices& devices, const std::string& storedPort, const std::string& excluded1,
+                        const std::string& excluded2) {
+  if (storedPort.empty() || isExcludedPort(storedPort, excluded1, excluded2)) return false;
+  int n = 0;
+  if (parseComName(storedPort, n)) return devices.opens(comDevicePath(n));
+  return storedPort.front() == '/' && devices.opens(storedPort);
+}
+
+PortBox portBoxFor(const std::vector<std::string>& list, const std::string& storedPort, bool storedUsable) {
   PortBox box;
   for (const std::string& p : list) box.items.push_back(PortItem{p, p});
   if (storedPort.empty()) return box;
@@ -121,7 +173,7 @@ PortBox portBoxFor(const std::vector<std::string>& list, const std::string& stor
   size_t at = box.items.size();
   if (at > 0 && box.items.back().port == kNoPortItem) --at;
   box.items.insert(box.items.begin() + static_cast<std::ptrdiff_t>(at),
-                   PortItem{storedPort, storedPort + kUnavailableMark});
+                   PortItem{storedPort, storedUsable ? storedPort : storedPort + kUnavailableMark});
   box.selected = static_cast<int>(at);
   return box;
 }

@@ -2,6 +2,10 @@
 // The serial ports that the setting-set dialog offers: "COM1".."COM30" (/dev/ttyS0..29) that open
 // now, then the other serial devices by their path, then the "no port" item. Excluded ports of the
 // options are left out.
+//
+// A serial device is any terminal that the kernel backs with a driver: an entry of /sys/class/tty
+// with a "device" link (on-board UARTs such as ttyAMA0 or ttyTHS1, rfcomm links, the own drivers of
+// multi-port adapters), besides /dev/ttyUSB*, /dev/ttyACM* and /dev/serial/by-id/*.
 #include <string>
 #include <vector>
 
@@ -21,7 +25,7 @@ class SerialDevices {
   virtual bool opens(const std::string& path) const = 0;
 };
 
-// This machine: /dev and /dev/serial/by-id, probed with a non-blocking open that is closed at once.
+// This machine: /dev, /dev/serial/by-id and /sys/class/tty, probed with a non-blocking open that is closed at once.
 class SystemSerialDevices : public SerialDevices {
  public:
   std::vector<std::string> names(const std::string& folder) const override;
@@ -52,10 +56,16 @@ struct PortBox {
   int selected = -1;  // -1: nothing shown
 };
 
-// The box for a stored port: the list as it is; a stored port that is not in it (unplugged, held by
-// another program, excluded) is kept as an item marked as not available, before the "no port" item,
-// so that a save without a new choice stores it unchanged. An empty stored port selects nothing.
-PortBox portBoxFor(const std::vector<std::string>& list, const std::string& storedPort);
+// The box for a stored port: the list as it is; a stored port that is not in it is kept as an item
+// before the "no port" item, so that a save without a new choice stores it unchanged. It is shown as
+// it is when `storedUsable` (a device path outside the listed kinds that opens now), else marked as
+// not available (unplugged, held by another program, excluded). An empty stored port selects nothing.
+PortBox portBoxFor(const std::vector<std::string>& list, const std::string& storedPort, bool storedUsable);
+
+// A stored port that the list does not hold is usable when it is not excluded and its device
+// ("COMn" = /dev/ttyS(n-1), or an absolute path) opens now.
+bool isStoredPortUsable(const SerialDevices& devices, const std::string& storedPort, const std::string& excluded1,
+                        const std::string& excluded2);
 
 inline constexpr const char* kUnavailableMark = " (使用不可)";
 

@@ -4,6 +4,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <set>
@@ -79,6 +80,80 @@ TEST(PortList, ComPortsThenDevicesByPathThenNoPort) {
   }
 }
 
+// /sys/class/tty as the kernel shows it: a terminal with a driver behind it has a "device" link.
+std::map<std::string, std::vector<std::string>> sysClassTty(const std::vector<std::string>& withDriver,
+                                                            const std::vector<std::string>& virtualOnes) {
+  std::map<std::string, std::vector<std::string>> f;
+  std::vector<std::string>& all = f["/sys/class/tty"];
+  for (const std::string& n : withDriver) {
+    all.push_back(n);
+    f["/sys/class/tty/" + n] = {"dev", "device", "power", "subsystem", "uevent"};
+  }
+  for (const std::string& n : virtualOnes) {
+    all.push_back(n);
+    f["/sys/class/tty/" + n] = {"dev", "power", "subsystem", "uevent"};
+  }
+  return f;
+}
+
+TEST(PortList, EveryDriverBackedTerminalAfterTheComPorts) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> withDriver, virtualOnes, dev;
+    std::set<std::string> opening;
+    std::string excluded1;
+    List expected;
+  } cases[] = {
+      {"on-board UARTs, Bluetooth links and adapters' own drivers in natural order, after USB and ACM",
+       {"ttyS0", "ttyAMA0", "ttyTHS1", "rfcomm0", "ttyXRUSB0", "ttyMXUSB0", "ttyr00", "ttyAMA10", "ttyAMA2", "ttyUSB0"},
+       {},
+       {"ttyUSB0"},
+       {"/dev/ttyS0", "/dev/ttyAMA0", "/dev/ttyTHS1", "/dev/rfcomm0", "/dev/ttyXRUSB0", "/dev/ttyMXUSB0",
+        "/dev/ttyr00", "/dev/ttyAMA10", "/dev/ttyAMA2", "/dev/ttyUSB0"},
+       "",
+       {"COM1", "/dev/ttyUSB0", "/dev/rfcomm0", "/dev/ttyAMA0", "/dev/ttyAMA2", "/dev/ttyAMA10", "/dev/ttyMXUSB0",
+        "/dev/ttyTHS1", "/dev/ttyXRUSB0", "/dev/ttyr00", "設定ﾎﾟｰﾄ無し"}},
+      {"a terminal without a driver link stays out, also when it opens",
+       {"ttyAMA0"},
+       {"tty0", "tty1", "console", "ptmx", "ttyprintk"},
+       {},
+       {"/dev/tty0", "/dev/tty1", "/dev/console", "/dev/ptmx", "/dev/ttyprintk", "/dev/ttyAMA0"},
+       "",
+       {"/dev/ttyAMA0", "設定ﾎﾟｰﾄ無し"}},
+      {"a driver-backed terminal that does not open stays out",
+       {"ttyAMA0", "ttyTHS1"},
+       {},
+       {},
+       {"/dev/ttyTHS1"},
+       "",
+       {"/dev/ttyTHS1", "設定ﾎﾟｰﾄ無し"}},
+      {"ttyS0..29 are the COM ports, later ones go by their path",
+       {"ttyS2", "ttyS29", "ttyS30", "ttyS31"},
+       {},
+       {},
+       {"/dev/ttyS2", "/dev/ttyS29", "/dev/ttyS31"},
+       "",
+       {"COM3", "COM30", "/dev/ttyS31", "設定ﾎﾟｰﾄ無し"}},
+      {"an excluded device is left out", {"ttyAMA0", "ttyAMA1"}, {}, {}, {"/dev/ttyAMA0", "/dev/ttyAMA1"},
+       "/DEV/TTYAMA0", {"/dev/ttyAMA1", "設定ﾎﾟｰﾄ無し"}},
+      {"a device name with a folder, written with \"!\"", {"ttyr!0"}, {}, {}, {"/dev/ttyr/0"}, "",
+       {"/dev/ttyr/0", "設定ﾎﾟｰﾄ無し"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeDevices d;
+    d.folders = sysClassTty(c.withDriver, c.virtualOnes);
+    d.folders["/dev"] = c.dev;
+    d.opening = c.opening;
+    EXPECT_EQ(config::buildPortList(d, c.excluded1, ""), c.expected);
+    // Each device is probed once; a terminal without a driver is not probed at all.
+    for (const std::string& p : d.probed) {
+      EXPECT_EQ(std::count(d.probed.begin(), d.probed.end(), p), 1) << p;
+      EXPECT_NE(p, "/dev/tty0");
+    }
+  }
+}
+
 TEST(PortList, AnExcludedPortIsNeverOpened) {
   FakeDevices d;
   d.folders["/dev"] = {"ttyUSB0"};
@@ -118,7 +193,7 @@ TEST(PortBox, StoredPortIsSelectedOrKeptAsNotAvailable) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stored);
-    config::PortBox box = config::portBoxFor(list, c.stored);
+    config::PortBox box = config::portBoxFor(list, c.stored, false);
     List texts;
     for (const config::PortItem& i : box.items) texts.push_back(i.text);
     EXPECT_EQ(texts, c.texts);
@@ -127,6 +202,34 @@ TEST(PortBox, StoredPortIsSelectedOrKeptAsNotAvailable) {
       EXPECT_EQ(box.items[static_cast<size_t>(box.selected)].port, c.stored);
     }
   }
+}
+
+TEST(PortBox, AStoredPortThatOpensIsShownAsItIs) {
+  const List list{"COM1", "設定ﾎﾟｰﾄ無し"};
+  config::PortBox box = config::portBoxFor(list, "/dev/pts/3", true);
+  List texts;
+  for (const config::PortItem& i : box.items) texts.push_back(i.text);
+  EXPECT_EQ(texts, (List{"COM1", "/dev/pts/3", "設定ﾎﾟｰﾄ無し"}));
+  EXPECT_EQ(box.selected, 1);
+  EXPECT_EQ(box.items[1].port, "/dev/pts/3");
+}
+
+TEST(PortBox, StoredPortUsable) {
+  FakeDevices d;
+  d.opening = {"/dev/pts/3", "/dev/ttyAMA0", "/dev/ttyS40", "/dev/ttyS6"};
+  const struct {
+    const char* stored;
+    const char* excluded;
+    bool usable;
+  } cases[] = {
+      {"/dev/pts/3", "", true},      {"/dev/ttyAMA0", "", true},   {"COM41", "", true},
+      {"COM7", "", true},            {"/dev/pts/4", "", false},    {"/dev/pts/3", "/DEV/PTS/3", false},
+      {"COM7", "com7", false},       {"pts/3", "", false},         {"com41", "", false},
+      {"", "", false},               {"設定ﾎﾟｰﾄ無し", "", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(config::isStoredPortUsable(d, c.stored, c.excluded, ""), c.usable) << c.stored;
+  // An excluded port is not opened.
+  EXPECT_EQ(std::count(d.probed.begin(), d.probed.end(), "/dev/ttyS6"), 1);
 }
 
 TEST(SystemDevices, ProbesWithoutWaitingAndLeavesHeldPortsOut) {

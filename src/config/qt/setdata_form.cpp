@@ -17,6 +17,7 @@
 #include <QToolButton>
 #include <QValidator>
 
+#include <algorithm>
 #include <ctime>
 #include <filesystem>
 #include <initializer_list>
@@ -509,7 +510,10 @@ void TSetdataForm::fillPortBoxes(const TCommSetting& s) {
       config::buildPortList(*devices, OptionValues.ExcludedPort1, OptionValues.ExcludedPort2);
   for (auto [b, stored] : {std::pair{ReadBox4, &s.ReadPort}, std::pair{SendBox4, &s.SendPort}}) {
     b->clear();
-    const config::PortBox items = config::portBoxFor(list, *stored);
+    const bool listed = std::find(list.begin(), list.end(), *stored) != list.end();
+    const bool usable = !listed && config::isStoredPortUsable(*devices, *stored, OptionValues.ExcludedPort1,
+                                                              OptionValues.ExcludedPort2);
+    const config::PortBox items = config::portBoxFor(list, *stored, usable);
     for (const config::PortItem& i : items.items) b->addItem(qs(i.text), qs(i.port));
     b->setCurrentIndex(items.selected);
   }

@@ -1,6 +1,9 @@
 #include "config/qt/setdata_form.h"
 
+#include <fcntl.h>
+#include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -401,6 +404,29 @@ class SetdataFormTest : public QObject {
     dialog->Button1Click();
     QCOMPARE(setting().readString("Read1", "Port", ""), std::string("COM3"));
     QCOMPARE(setting().readString("Send1", "Port", ""), std::string("設定ﾎﾟｰﾄ無し"));
+  }
+
+  void storedPseudoTerminalIsShownAndSavedUnchanged() {
+    // A serial bridge's pseudo-terminal, probed on this machine as the dialog does.
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    QVERIFY(master >= 0);
+    QCOMPARE(grantpt(master), 0);
+    QCOMPARE(unlockpt(master), 0);
+    const std::string pts = ptsname(master);
+    dialog->devices = std::make_unique<config::SystemSerialDevices>();
+    std::ofstream(settingPath) << "[Read1]\r\nPort=" << pts << "\r\n[Send1]\r\nPort=" << pts << "\r\n";
+    config::loadCommSetting(settingPath, 1);
+    showDialog();
+    for (QComboBox* box : {dialog->ReadBox4, dialog->SendBox4}) {
+      QCOMPARE(box->currentText(), qs(pts));
+      QCOMPARE(box->currentData().toString(), qs(pts));
+      QCOMPARE(box->itemText(box->count() - 1), QString("設定ﾎﾟｰﾄ無し"));
+    }
+    dialog->Edit1->setText("bridge");
+    dialog->Button1Click();
+    QCOMPARE(setting().readString("Read1", "Port", ""), pts);
+    QCOMPARE(setting().readString("Send1", "Port", ""), pts);
+    ::close(master);
   }
 
   void excludedPortsAreLeftOut() {
