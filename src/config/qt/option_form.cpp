@@ -1,10 +1,17 @@
 #include "config/qt/option_form.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
+#include <QShowEvent>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
+
+#include <algorithm>
 
 #include "config/main_ini.h"
 #include "config/option_rows.h"
@@ -32,6 +39,80 @@ QPushButton* button(QWidget* parent, const char* name, const char* caption, int 
   b->setAutoDefault(false);
   return b;
 }
+
+constexpr const char* kYesNo = "(Y/N)";
+
+// Draws a switch row's key as its caption and "(Y/N)" in one column for all rows, placed from the
+// measured captions: byte counts do not give the drawn widths (a full-width mark may be drawn
+// narrow, and a caption may fill all the bytes before "(Y/N)").
+class KeyColumnDelegate : public QStyledItemDelegate {
+ public:
+  KeyColumnDelegate(QStringList switchCaptions, QObject* parent)
+      : QStyledItemDelegate(parent), captions_(std::move(switchCaptions)) {}
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    const QString key = index.data().toString();
+    if (!key.endsWith(QLatin1String(kYesNo))) {
+      QStyledItemDelegate::paint(painter, option, index);
+      return;
+    }
+    QStyleOptionViewItem o = option;
+    initStyleOption(&o, index);
+    o.text.clear();
+    QStyle* style = o.widget ? o.widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &o, painter, o.widget);
+    const QRect text = style->subElementRect(QStyle::SE_ItemViewItemText, &o, o.widget)
+                           .adjusted(kTextMargin, 0, -kTextMargin, 0);
+    const QFontMetrics& fm = o.fontMetrics;
+    const int column = yesNoColumn(fm);
+    const QString caption = key.left(key.size() - int(qstrlen(kYesNo))).trimmed();
+    painter->save();
+    painter->setFont(o.font);
+    painter->setPen(o.palette.color(o.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled,
+                                    o.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
+    const int gap = fm.horizontalAdvance(QLatin1Char(' '));
+    const QRect captionRect(text.left(), text.top(), std::max(0, column - gap), text.height());
+    painter->drawText(captionRect, Qt::AlignLeft | Qt::AlignVCenter,
+                      fm.elidedText(caption, Qt::ElideRight, captionRect.width()));
+    painter->drawText(QRect(text.left() + column, text.top(), text.width() - column, text.height()),
+                      Qt::AlignLeft | Qt::AlignVCenter, QString::fromLatin1(kYesNo));
+    painter->restore();
+  }
+
+ private:
+  static constexpr int kTextMargin = 1;
+
+  // The widest caption and one blank.
+  int yesNoColumn(const QFontMetrics& fm) const {
+    int widest = 0;
+    for (const QString& c : captions_) widest = std::max(widest, fm.horizontalAdvance(c));
+    return widest + fm.horizontalAdvance(QLatin1Char(' '));
+  }
+
+  QStringList captions_;
+};
+
+// A port row's cell hands every keystroke to the list at once, so the change is seen while the cell
+// is still being edited: by 変更 and by the close question.
+class PortCellDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+    if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+      auto* self = const_cast<PortCellDelegate*>(this);
+      connect(line, &QLineEdit::textEdited, self, [self, line] { emit self->commitData(line); });
+    }
+    return editor;
+  }
+  void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+    // The cell's own text coming back from the list: leave the caret where it is.
+    if (auto* line = qobject_cast<QLineEdit*>(editor))
+      if (line->text() == index.data(Qt::EditRole).toString()) return;
+    QStyledItemDelegate::setEditorData(editor, index);
+  }
+};
 
 }  // namespace
 
@@ -69,6 +150,12 @@ TOptionForm::TOptionForm(QWidget* parent)
   ValueListEditor1->verticalHeader()->setDefaultSectionSize(kRowHeight);
   ValueListEditor1->setSelectionMode(QAbstractItemView::SingleSelection);
   ValueListEditor1->setEditTriggers(QAbstractItemView::AllEditTriggers);
+
+  QStringList switchCaptions;
+  for (const config::OptionRow& row : rows)
+    if (row.isSwitch) switchCaptions << qs(row.caption);
+  ValueListEditor1->setItemDelegateForColumn(0, new KeyColumnDelegate(switchCaptions, ValueListEditor1));
+  ValueListEditor1->setItemDelegateForColumn(1, new PortCellDelegate(ValueListEditor1));
 
   pickLists_.assign(rows.size(), nullptr);
   switchValues_.assign(rows.size(), std::string());
@@ -130,7 +217,8 @@ void TOptionForm::choose(int row, const QString& text) {
 }
 
 void TOptionForm::showEvent(QShowEvent* event) {
-  FormShow();
+  // A restore from the task bar shows the window again (a spontaneous show): what is typed stays.
+  if (!event->spontaneous()) FormShow();
   QDialog::showEvent(event);
 }
 

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QStyle>
 #include <QTabWidget>
 #include <QThread>
@@ -428,7 +429,8 @@ bool TSetdataForm::IsPortUsable(int n) const {
 }
 
 void TSetdataForm::showEvent(QShowEvent* event) {
-  FormShow();
+  // A restore from the task bar shows the window again (a spontaneous show): what is typed stays.
+  if (!event->spontaneous()) FormShow();
   QDialog::showEvent(event);
 }
 

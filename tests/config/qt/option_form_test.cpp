@@ -1,12 +1,16 @@
 #include "config/qt/option_form.h"
 
 #include <QComboBox>
+#include <QApplication>
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <fstream>
 
 #include "config/ini_file.h"
@@ -93,6 +97,52 @@ class OptionFormTest : public QObject {
     QVERIFY(t->item(21, 0)->text().startsWith("(編集)ﾀｲﾄﾙはﾌﾙﾊﾟｽ名で表示/Y:ﾌｧｲﾙ名のみ表示"));
   }
 
+  void yesNoColumnLinesUpAfterEveryCaption() {
+    showDialog();
+    QTableWidget* t = dialog->ValueListEditor1;
+    const QImage shot = t->viewport()->grab().toImage();
+    QCOMPARE(shot.devicePixelRatio(), 1.0);
+    const auto inkColumns = [](const QImage& image, const QRect& r) {
+      std::vector<bool> ink(static_cast<size_t>(r.width()), false);
+      for (int x = 0; x < r.width(); ++x)
+        for (int y = r.top(); y <= r.bottom(); ++y)
+          if (qGray(image.pixel(r.left() + x, y)) < 150) ink[static_cast<size_t>(x)] = true;
+      return ink;
+    };
+    const auto lastInk = [](const std::vector<bool>& ink) {
+      for (int x = int(ink.size()) - 1; x >= 0; --x)
+        if (ink[static_cast<size_t>(x)]) return x;
+      return -1;
+    };
+    // The ink width of "(Y/N)" drawn alone in the list's font.
+    QImage alone(200, 40, QImage::Format_RGB32);
+    alone.fill(Qt::white);
+    {
+      QPainter p(&alone);
+      p.setFont(t->font());
+      p.setPen(Qt::black);
+      p.drawText(QRect(10, 0, 190, 40), Qt::AlignLeft | Qt::AlignVCenter, "(Y/N)");
+    }
+    const std::vector<bool> yn = inkColumns(alone, alone.rect());
+    const int ynWidth = lastInk(yn) - int(std::find(yn.begin(), yn.end(), true) - yn.begin()) + 1;
+    // At least one blank between a caption and "(Y/N)".
+    const int gap = QFontMetrics(t->font()).horizontalAdvance(' ');
+    QVERIFY(ynWidth > 10 && gap >= 4);
+
+    int right = -1;
+    for (int r = 0; r < 22; ++r) {
+      if (!dialog->pickList(r)) continue;
+      const QRect cell = t->visualRect(t->model()->index(r, 0)).adjusted(0, 1, -2, -2);
+      const std::vector<bool> ink = inkColumns(shot, cell);
+      const int last = lastInk(ink);
+      if (right < 0) right = last;
+      QVERIFY2(last == right, qPrintable(QString("row %1 ends at %2, row 0 at %3").arg(r).arg(last).arg(right)));
+      const int start = last - ynWidth + 1;
+      for (int x = start - gap; x < start; ++x)
+        QVERIFY2(!ink[static_cast<size_t>(x)], qPrintable(QString("row %1 has no gap before (Y/N)").arg(r)));
+    }
+  }
+
   void showFillsFromTheOptionsAndCentres() {
     OptionValues.ShowMetres = "Y";
     OptionValues.ExcludedPort1 = "COM4";
@@ -142,6 +192,60 @@ class OptionFormTest : public QObject {
     QCOMPARE(OptionValues.FDecimalItem, std::string("Y"));
     QCOMPARE(OptionValues.ExcludedPort2, std::string("/dev/ttyUSB0"));
     QVERIFY(!QFile::exists(QString::fromStdString(IniPath)));  // nothing written but at the close
+  }
+
+  void minimiseAndRestoreKeepsUnsavedEdits() {
+    showDialog();
+    choose(21, "Y");
+    dialog->ValueListEditor1->item(3, 1)->setText("COM5");
+    dialog->showMinimized();
+    QTRY_VERIFY(dialog->isMinimized());
+    dialog->showNormal();
+    QTRY_VERIFY(!dialog->isMinimized());
+    QCOMPARE(dialog->value(21), std::string("Y"));
+    QCOMPARE(dialog->pickList(21)->currentText(), QString("Y"));
+    QCOMPARE(dialog->value(3), std::string("COM5"));
+    QVERIFY(dialog->Button1->isEnabled());
+    fakePrompts.answer = IDNO;
+    dialog->close();
+    QCOMPARE(fakePrompts.shown.size(), size_t(1));
+    QCOMPARE(OptionValues.TitleFileNameOnly, std::string("Y"));
+    QCOMPARE(OptionValues.ExcludedPort1, std::string("COM5"));
+  }
+
+  void typingInAPortRowIsAChange() {
+    for (const int answer : {IDNO, IDYES}) {
+      OptionValues = TOptionValues{};
+      fakePrompts.shown.clear();
+      fakePrompts.answer = answer;
+      showDialog();
+      QTableWidget* t = dialog->ValueListEditor1;
+      t->setCurrentCell(3, 1);
+      t->editItem(t->item(3, 1));
+      auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+      QVERIFY(editor);
+      QTest::keyClicks(editor, "COM8");
+      // Still in the cell: 変更 is enabled and 変更 takes the typed text.
+      QVERIFY(dialog->Button1->isEnabled());
+      QCOMPARE(dialog->value(3), std::string("COM8"));
+      QTest::keyClick(editor, Qt::Key_Left);
+      QTest::keyClick(editor, Qt::Key_Backspace);
+      QTest::keyClicks(editor, "9");
+      QCOMPARE(editor->text(), QString("CO98"));
+      dialog->close();  // the close box, the cell still open
+      QCOMPARE(fakePrompts.shown.size(), size_t(1));
+      QCOMPARE(OptionValues.ExcludedPort1, std::string(answer == IDNO ? "CO98" : ""));
+    }
+    showDialog();
+    QTableWidget* t = dialog->ValueListEditor1;
+    t->setCurrentCell(4, 1);
+    t->editItem(t->item(4, 1));
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    QVERIFY(editor);
+    QTest::keyClicks(editor, "/dev/ttyAMA0");
+    QTest::mouseClick(dialog->Button1, Qt::LeftButton);
+    QCOMPARE(OptionValues.ExcludedPort2, std::string("/dev/ttyAMA0"));
+    QVERIFY(!dialog->Button1->isEnabled());
   }
 
   void closeQuestionBothWays() {

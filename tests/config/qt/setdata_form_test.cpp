@@ -429,6 +429,31 @@ class SetdataFormTest : public QObject {
     ::close(master);
   }
 
+  void minimiseAndRestoreKeepsUnsavedEdits() {
+    showDialog();
+    dialog->Edit1->setText("");
+    QTest::keyClicks(dialog->Edit1, "Mill 2");
+    choose(dialog->ReadBox1, 5);  // 19200
+    QVERIFY(dialog->Button1->isEnabled());
+    dialog->showMinimized();
+    QTRY_VERIFY(dialog->isMinimized());
+    dialog->showNormal();
+    QTRY_VERIFY(!dialog->isMinimized());
+    QCOMPARE(dialog->Edit1->text(), QString("Mill 2"));
+    QCOMPARE(dialog->ReadBox1->currentIndex(), 5);
+    QVERIFY(dialog->Button1->isEnabled());
+    fakePrompts.answer = IDNO;
+    dialog->close();
+    QCOMPARE(fakePrompts.shown.size(), size_t(1));
+    QCOMPARE(setting().readString("Setting1", "Name", ""), std::string("Mill 2"));
+    QCOMPARE(setting().readInteger("Read1", "Speed", 0), 5);
+    // Opened again, it shows the set as stored.
+    dialog->Edit1->setText("not saved");
+    showDialog();
+    QCOMPARE(dialog->Edit1->text(), QString("Mill 2"));
+    QVERIFY(!dialog->Button1->isEnabled());
+  }
+
   void excludedPortsAreLeftOut() {
     OptionValues.ExcludedPort1 = "com3";
     OptionValues.ExcludedPort2 = "/dev/ttyUSB1";
