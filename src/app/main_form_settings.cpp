@@ -10,6 +10,7 @@
 #include "config/comm_setting.h"
 #include "util/atomic_file.h"
 #include "util/cp932.h"
+#include "util/font_names.h"
 #include "config/file_types.h"
 #include "config/main_ini.h"
 #include "config/options.h"
@@ -206,7 +207,9 @@ void TMainForm::connectSetdataForm() {
   h.editorLook = [this] {
     const QFont f = RichEdit1->font();
     const QColor text = RichEdit1->color(), paper = RichEdit1->paper();
-    return config::SetLook{f.families().isEmpty() ? f.family().toStdString() : f.families().first().toStdString(),
+    // The editor shows the stand-in of a Windows font; a set stores the Windows name.
+    const std::string family = f.families().isEmpty() ? f.family().toStdString() : f.families().first().toStdString();
+    return config::SetLook{fonts::storedFontName(family),
                            f.pointSize(), config::rgbToColorRef(text.red(), text.green(), text.blue()),
                            config::rgbToColorRef(paper.red(), paper.green(), paper.blue())};
   };

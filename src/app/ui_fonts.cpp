@@ -2,21 +2,11 @@
 
 #include <QStringList>
 
-namespace {
-struct Substitute {
-  const char* windowsName;
-  const char* family;
-};
-constexpr Substitute kSubstitutes[] = {
-    {"ＭＳ ゴシック", "Noto Sans Mono CJK JP"}, {"MS Gothic", "Noto Sans Mono CJK JP"},
-    {"ＭＳ Ｐゴシック", "Noto Sans CJK JP"},    {"MS PGothic", "Noto Sans CJK JP"},
-    {"ＭＳ 明朝", "Noto Serif CJK JP"},         {"MS Mincho", "Noto Serif CJK JP"},
-};
-}  // namespace
+#include "util/font_names.h"
 
 QString fontFamilyFor(const QString& name) {
   const QString trimmed = name.trimmed();
-  for (const Substitute& s : kSubstitutes)
+  for (const fonts::StandIn& s : fonts::kStandIns)
     if (trimmed.compare(QString::fromUtf8(s.windowsName), Qt::CaseInsensitive) == 0) return QString::fromUtf8(s.family);
   return name;
 }
@@ -25,7 +15,7 @@ void installFontSubstitutions() {
   static bool installed = false;
   if (installed) return;
   installed = true;
-  for (const Substitute& s : kSubstitutes)
+  for (const fonts::StandIn& s : fonts::kStandIns)
     QFont::insertSubstitution(QString::fromUtf8(s.windowsName), QString::fromUtf8(s.family));
 }
 

@@ -2,10 +2,8 @@
 #include <QFont>
 #include <QString>
 
-// The Windows font names that the settings and the window's design use, and the fonts that stand in
-// for them here: "ＭＳ ゴシック" (fixed pitch) becomes Noto Sans Mono CJK JP, so that Latin and
-// Japanese come from one fixed-pitch font; "ＭＳ Ｐゴシック" Noto Sans CJK JP; "ＭＳ 明朝" Noto Serif
-// CJK JP. Any other name is a font of this system and stays as it is.
+// The font shown for a name of the settings or the window's design: the stand-in of a Windows name
+// (util/font_names.h); any other name is a font of this system and stays as it is.
 QString fontFamilyFor(const QString& name);
 
 // Enters the table into Qt's font substitutions, once, so that every widget that names a Windows

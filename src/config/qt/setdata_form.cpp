@@ -27,6 +27,7 @@
 #include "config/options.h"
 #include "config/setdata_rules.h"
 #include "util/cp932.h"
+#include "util/font_names.h"
 #include "util/prompts.h"
 #include "util/utility.h"
 
@@ -820,8 +821,9 @@ void TSetdataForm::SRBtn3Click() {
     if (ok) f = picked;
   }
   if (f) {
-    // A stored name that stands for an installed font stays as it is while that font is kept.
-    std::string name = ss(f->family());
+    // A stored name that stands for an installed font stays as it is while that font is kept; a
+    // font that stands in for a Windows one is stored by the Windows name.
+    std::string name = fonts::storedFontName(ss(f->family()));
     if (f->family() == QFontInfo(initial).family() || f->family() == initial.family()) name = sampleFontName_;
     const int size = f->pointSize() > 0 ? f->pointSize() : sampleFontSize_;
     setSample(name, size, sampleText_, sampleBack_);

@@ -115,6 +115,32 @@ class SettingsWindowTest : public QObject {
     QCOMPARE(config::IniFile(IniPath).readInteger("SetdataPos", "Left", -1), SetdataForm->x());
   }
 
+  void setsStoreWindowsFontNamesAndTheScreenShowsTheStandIn() {
+    const struct {
+      const char* picked;  // nullptr: no font chosen
+      const char* stored;
+      const char* shown;
+    } cases[] = {
+        {nullptr, "ＭＳ ゴシック", "Noto Sans Mono CJK JP"},
+        {"Noto Sans CJK JP", "ＭＳ Ｐゴシック", "Noto Sans CJK JP"},
+        {"DejaVu Sans Mono", "DejaVu Sans Mono", "DejaVu Sans Mono"},
+    };
+    for (const auto& c : cases) {
+      QFile::remove(home_.filePath("Setting.ini"));
+      auto form = makeForm();
+      QVERIFY(whileModal([&] { form->SpeedButton11Click(); }, [&](QWidget*) {
+        SetdataForm->SRChkBox1->click();
+        if (c.picked) {
+          SetdataForm->fontDialogHook = [&](const QFont&) { return std::optional<QFont>(QFont(c.picked)); };
+          SetdataForm->SRBtn3->click();
+        }
+        SetdataForm->Button1->click();
+      }));
+      QCOMPARE(config::IniFile(config::settingIniPath()).readString("Setting1", "Font Name", ""), std::string(c.stored));
+      QCOMPARE(form->RichEdit1->font().family(), QString(c.shown));
+    }
+  }
+
   void clearingThePositionBoxMovesTheWindowToItsMainBounds() {
     std::ofstream(home_.filePath("TesvoV3.INI").toStdString()) << "[Main]\r\nLeft=30\r\nTop=40\r\nWidth=680\r\nHeight=450\r\n";
     std::ofstream(home_.filePath("Setting.ini").toStdString())

@@ -1,0 +1,28 @@
+#include "util/font_names.h"
+
+#include <string_view>
+
+namespace fonts {
+
+namespace {
+
+bool sameLetters(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string storedFontName(const std::string& family) {
+  for (const StandIn& s : kStandIns)
+    if (sameLetters(family, s.family)) return s.windowsName;
+  return family;
+}
+
+}  // namespace fonts
