@@ -1,5 +1,6 @@
 // The edit commands of the editor: undo, clipboard, delete, select all, the date stamps, find, find
 // next, replace and replace all, and the enabling of their menu items and buttons.
+#include <QApplication>
 #include <QDateTime>
 #include <QLocale>
 #include <Qsci/qscicommand.h>
@@ -46,6 +47,8 @@ void TMainForm::connectEditCommands() {
   connect(ReplaceDialog1, &ReplaceDialog::replaceRequested, this, [this] { ReplaceDialog1Replace(false); });
   connect(ReplaceDialog1, &ReplaceDialog::replaceAllRequested, this, [this] { ReplaceDialog1Replace(true); });
   connect(ReplaceDialog1, &ReplaceDialog::closed, this, &TMainForm::ReplaceDialog1Close);
+  // The editor's own key bindings are locked with the commands.
+  RichEdit1->editLock = [this] { return editCommandsLocked(); };
   // Ctrl+Delete belongs to the delete command; the editor's own binding (delete the word right of the
   // caret) would take the key first.
   const int ctrlDelete = QKeyCombination(Qt::ControlModifier, Qt::Key_Delete).toCombined();
@@ -146,8 +149,11 @@ void TMainForm::FindNextClick() {
 }
 
 void TMainForm::selectFound(long position, long length) {
-  // The keys go to the editor again (F3 for the next one); the dialog stays open beside it.
-  activateWindow();
+  // A find asked for in an active find or replace dialog leaves it the keyboard, so that Enter
+  // there finds the next one; the editor only shows the hit. From the window (F3, the menu, the
+  // button) the keys go to the editor again.
+  QWidget* active = QApplication::activeWindow();
+  if (active != FindDialog1 && active != ReplaceDialog1) activateWindow();
   RichEdit1->setFocus();
   RichEdit1->setCaretPos(position);
   ScrollAndSelect(position, length);

@@ -1,4 +1,6 @@
 // How the editor behaves beyond the control itself, and the status display of the document.
+#include <algorithm>
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QScrollBar>
@@ -203,11 +205,23 @@ bool TMainForm::RichEdit1MouseWheel(QWheelEvent* e) {
   return true;
 }
 
-void TMainForm::EditWndProc(int) { caretRule(); }
+void TMainForm::EditWndProc(int) {
+  // The bar has moved the view already. The caret rule shows the caret as the second visible line,
+  // so the caret goes to the line that keeps this view: the second one, the first at the very top.
+  const int first = RichEdit1->firstVisibleLine();
+  const int line = std::min(first > 0 ? first + 1 : 0, RichEdit1->lineCountAll() - 1);
+  long pos = RichEdit1->lineStartPos(line);
+  RichEdit1->setCaretPos(pos);
+  ScrollAndSelect(pos, 0);
+  ShowCaretPos();
+}
 
 void TMainForm::RichEdit1SelectionFollows() {
   if (SpeedButton[13]->isEnabled()) return;   // a transfer or scan owns the panels and commands
-  SetEditStatus(5, RichEdit1->hasSelectedText() ? "選択範囲" : "");
+  // In overwrite mode a selection made by a command (select all) leaves the panel as it is; the
+  // key and mouse handlers show the ones made by hand.
+  if (!RichEdit1->hasSelectedText()) SetEditStatus(5, "");
+  else if (InsertMode) SetEditStatus(5, "選択範囲");
   EditMenuClick();
 }
 

@@ -129,11 +129,11 @@ void TMainForm::SetControlsForExtraction(bool enable) {
     SpeedButton[13]->setEnabled(true);
     return;
   }
-  // While the abort button is still enabled: cut, copy and delete stay off until the next refresh.
-  EditMenuClick();
   Transfer.AbortClicked = false;
   BitBtn1->setEnabled(true);
   SpeedButton[13]->setEnabled(false);
+  // Once the abort button is off: cut, copy and delete follow the selection the scan left.
+  EditMenuClick();
   SetEditStatus(5, "");
   SetEditStatus(6, "");
 }

@@ -47,6 +47,7 @@ void TMainForm::jump_bpClick() {
   ScrollAndSelect(pos, static_cast<long>(RichEdit1->lineTextUtf8(line - 1).size()));
   RichEdit1->setFocus();
   ShowCaretPos();
+  SelectProgramItem(Document.CaretLine);
 }
 
 void TMainForm::RichEdit3MouseDown(int line) {

@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <QMimeData>
 #include <QScrollBar>
+#include <Qsci/qscicommand.h>
+#include <Qsci/qscicommandset.h>
 
 namespace {
 constexpr int kBreakpointMarker = 1;
@@ -52,7 +54,10 @@ NcEditor::NcEditor(QWidget* parent) : QsciScintilla(parent) {
   });
   // The mark belongs to the line number, not to the text that moves past it.
   connect(this, &QsciScintilla::linesChanged, this, [this] { placeBreakpointMark(); });
+  // The bar reports its action with the thumb already moved but the view not yet: the view goes
+  // there first, so that the window's caret rule follows the new view and cannot undo the scroll.
   connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, [this](int action) {
+    setFirstVisibleLine(verticalScrollBar()->sliderPosition());
     if (verticalScrollHook) verticalScrollHook(action);
   });
 }
@@ -256,9 +261,42 @@ void NcEditor::setModified(bool modified) {
 bool NcEditor::canUndo() const { return SendScintilla(SCI_CANUNDO) != 0; }
 void NcEditor::emptyUndoBuffer() { SendScintilla(SCI_EMPTYUNDOBUFFER); }
 
+bool NcEditor::isEditingKey(const QKeyEvent* e) const {
+  const Qt::KeyboardModifiers mods =
+      e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+  int key = e->key();
+  // The control takes these as Tab and Return with their modifiers.
+  if (key == Qt::Key_Backtab) key = Qt::Key_Tab;
+  if (key == Qt::Key_Enter) key = Qt::Key_Return;
+  if (const QsciCommand* c = const_cast<NcEditor*>(this)->standardCommands()->boundTo(key | mods.toInt())) {
+    switch (c->command()) {
+      case QsciCommand::Delete: case QsciCommand::DeleteBack: case QsciCommand::DeleteBackNotLine:
+      case QsciCommand::DeleteWordLeft: case QsciCommand::DeleteWordRight: case QsciCommand::DeleteWordRightEnd:
+      case QsciCommand::DeleteLineLeft: case QsciCommand::DeleteLineRight: case QsciCommand::LineDelete:
+      case QsciCommand::LineCut: case QsciCommand::LineCopy: case QsciCommand::LineTranspose:
+      case QsciCommand::LineDuplicate: case QsciCommand::SelectAll: case QsciCommand::MoveSelectedLinesUp:
+      case QsciCommand::MoveSelectedLinesDown: case QsciCommand::SelectionDuplicate:
+      case QsciCommand::SelectionLowerCase: case QsciCommand::SelectionUpperCase: case QsciCommand::SelectionCut:
+      case QsciCommand::SelectionCopy: case QsciCommand::Paste: case QsciCommand::Newline:
+      case QsciCommand::Formfeed: case QsciCommand::Tab: case QsciCommand::Backtab: case QsciCommand::Undo:
+      case QsciCommand::Redo: case QsciCommand::ReverseLines:
+        return true;
+      default:
+        return false;
+    }
+  }
+  // A typed character.
+  const QString text = e->text();
+  return !text.isEmpty() && text[0].isPrint() && !(mods & Qt::ControlModifier);
+}
+
 void NcEditor::keyPressEvent(QKeyEvent* e) {
   // The window sees the key before the editor acts on it, like a key-down handler.
   if (keyHook) keyHook(e, true);
+  if (editLock && editLock() && isEditingKey(e)) {
+    e->accept();
+    return;
+  }
   QString text = e->text();
   bool plainChar = text.size() == 1 && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) &&
                    text[0].isPrint();

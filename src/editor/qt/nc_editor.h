@@ -85,8 +85,11 @@ class NcEditor : public QsciScintilla {
   std::function<void(QKeyEvent*, bool down)> keyHook;           // before a key down, after a key up
   std::function<void(QMouseEvent*)> mouseHook;                  // after press and release
   std::function<bool(QWheelEvent*)> wheelHook;                  // true: handled
-  std::function<void(int action)> verticalScrollHook;           // before the scroll bar acts
+  std::function<void(int action)> verticalScrollHook;           // after the scroll bar moved the view
   std::function<void(const QList<QUrl>&)> dropHook;             // files dropped on the editor
+  // While it holds, the keys that edit the text, select all or use the clipboard do nothing, as the
+  // window's edit commands; the keys that move the caret still work.
+  std::function<bool()> editLock;
 
  protected:
   void keyPressEvent(QKeyEvent* e) override;
@@ -107,6 +110,7 @@ class NcEditor : public QsciScintilla {
   void placeBreakpointMark();
   void updateLineNumberWidth();
   void caretMoved();
+  bool isEditingKey(const QKeyEvent* e) const;
 
   bool forcedModified_ = false;
   int breakpoint_ = -1;

@@ -255,6 +255,108 @@ class EditCommandsTest : public QObject {
     form->SpeedButton[13]->setEnabled(false);
   }
 
+  // The keyboard stays with the dialog: the second Enter is find next again, not a line break in
+  // the editor that shows the hit.
+  void enterTwiceInTheFindAndReplaceDialogsFindsTwice() {
+    const std::string before = "G01 X1\r\nG01 Y2\r\nG01 Z3\r\n";
+    for (bool replace : {false, true}) {
+      auto form = makeForm(before);
+      QVERIFY(QTest::qWaitForWindowActive(form.get()));
+      SearchDialogBase* dialog = replace ? static_cast<SearchDialogBase*>(form->ReplaceDialog1) : form->FindDialog1;
+      (replace ? form->Replace : form->FindDo)->trigger();
+      QVERIFY(QTest::qWaitForWindowActive(dialog));
+      QTRY_COMPARE(QGuiApplication::focusWindow(), dialog->windowHandle());
+      QTest::keyClicks(static_cast<QWidget*>(nullptr), "G01");   // to whatever has the keyboard, as typed
+      QCOMPARE(dialog->findText(), QString("G01"));
+      for (long hit : {0L, 8L}) {
+        QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Return);
+        QCOMPARE(text(*form), before);
+        QCOMPARE(selStart(*form), hit);
+        QCOMPARE(form->RichEdit1->selectedText(), QString("G01"));
+      }
+      QCOMPARE(QApplication::activeWindow(), dialog);
+      QCOMPARE(QApplication::focusWidget(), dialog->FindEdit);
+      QVERIFY(prompts_.shown.empty());
+    }
+  }
+
+  // Find next from the window gives the keys back to the editor (F3 goes on from there).
+  void findNextFromTheWindowGivesTheEditorTheKeys() {
+    auto form = makeForm("G01\r\nG01\r\n");
+    form->FindDo->trigger();
+    QVERIFY(QTest::qWaitForWindowActive(form->FindDialog1));
+    form->FindDialog1->setFindText("G01");
+    form->activateWindow();   // as the click on the tool bar does
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    form->ComboBox1->setFocus();
+    form->SpeedButton[12]->click();
+    QCOMPARE(selStart(*form), 0L);
+    QCOMPARE(QApplication::focusWidget(), form->RichEdit1);
+    QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_F3);
+    QCOMPARE(selStart(*form), 5L);
+  }
+
+  void selectAllInOverwriteModeLeavesPanel5() {
+    auto form = makeForm("G01 X1\r\n");
+    QTest::keyClick(form->RichEdit1, Qt::Key_Insert);
+    QVERIFY(!form->InsertMode);
+    for (QAction* all : {form->EditAll, form->EditAll_s}) {
+      form->RichEdit1->setCaretPos(0);
+      QCOMPARE(form->StatusBar1->panel(5), QString());
+      all->trigger();
+      QCOMPARE(form->RichEdit1->selectedText(), QString("G01 X1\r\n"));
+      QCOMPARE(form->StatusBar1->panel(5), QString());
+      QVERIFY(form->EditCut->isEnabled() && form->SpeedButton[5]->isEnabled());
+    }
+    // Clearing the selection still clears a panel set by hand.
+    form->StatusBar1->setPanel(5, u("選択範囲"));
+    form->RichEdit1->setCaretPos(0);
+    QCOMPARE(form->StatusBar1->panel(5), QString());
+  }
+
+  // While a manual scan locks the edit commands, the editor's own keys for them do nothing either.
+  void theEditorsOwnEditingKeysObeyTheLock() {
+    const std::string before = "G01 X1\r\nG02 Y2\r\n";
+    struct Key {
+      Qt::Key key;
+      Qt::KeyboardModifiers mods;
+    } keys[] = {{Qt::Key_X, Qt::ControlModifier}, {Qt::Key_Delete, Qt::ShiftModifier},
+                {Qt::Key_V, Qt::ControlModifier}, {Qt::Key_Insert, Qt::ShiftModifier},
+                {Qt::Key_Z, Qt::ControlModifier}, {Qt::Key_L, Qt::ControlModifier},
+                {Qt::Key_D, Qt::ControlModifier},
+                {Qt::Key_Backspace, {}},          {Qt::Key_Delete, {}},
+                {Qt::Key_Return, {}},             {Qt::Key_Enter, Qt::KeypadModifier},
+                {Qt::Key_Tab, {}},                {Qt::Key_G, {}},
+                {Qt::Key_Space, {}}};
+    auto form = makeForm(before);
+    QTest::keyClick(form->RichEdit1, Qt::Key_Delete);   // an edit to undo
+    QTest::keyClicks(form->RichEdit1, "G");
+    const std::string edited = text(*form);
+    QVERIFY(form->RichEdit1->canUndo());
+    QApplication::clipboard()->setText("PASTED");
+    form->SetControlsForExtraction(false);
+    for (const Key& k : keys) {
+      select(*form, 0, 3);
+      QTest::keyClick(form->RichEdit1, k.key, k.mods);
+      QVERIFY2(text(*form) == edited, qPrintable(QKeySequence(QKeyCombination(k.mods, k.key)).toString()));
+      QCOMPARE(QApplication::clipboard()->text(), QString("PASTED"));
+    }
+    // Copy and select all are locked as their menu items; moving the caret is not.
+    select(*form, 0, 3);
+    QTest::keyClick(form->RichEdit1, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(), QString("PASTED"));
+    QTest::keyClick(form->RichEdit1, Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(form->RichEdit1->selectedText(), QString("G01"));
+    QTest::keyClick(form->RichEdit1, Qt::Key_Down);
+    QCOMPARE(form->RichEdit1->lineOfPos(form->RichEdit1->caretPos()), 1);
+
+    form->SetControlsForExtraction(true);
+    select(*form, 0, 3);
+    QTest::keyClick(form->RichEdit1, Qt::Key_X, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(), QString("G01"));
+    QCOMPARE(text(*form), edited.substr(3));
+  }
+
   void editMenuOpeningRefreshesItsItems() {
     auto form = makeForm("G01");
     select(*form, 0, 3);

@@ -105,6 +105,18 @@ class JumpGutterTest : public QObject {
     QCOMPARE(form->RichEdit1->selectedText(), QString("G01 X10."));
   }
 
+  void theProgramListFollowsTheJumpToTheBreakpoint() {
+    auto form = formWith("O1\r\nG00\r\nO2\r\nG01 X10.\r\nM30\r\n");
+    QCOMPARE(form->ComboBox1->count(), 2);
+    clickGutter(*form, 3);
+    caretTo(*form, 1);
+    form->SelectProgramItem(2);
+    QCOMPARE(form->IndexCombo->currentItem(), 0);
+    form->jump_bp->trigger();
+    QCOMPARE(form->Document.CaretLine, 4);
+    QCOMPARE(form->IndexCombo->currentItem(), 1);
+  }
+
   void newDocumentAndLoadResetTheBreakpoint() {
     auto form = formWith("O1\r\nG00\r\nM30\r\n");
     clickGutter(*form, 1);

@@ -88,6 +88,19 @@ class ProgramIndexWindowTest : public QObject {
     QTRY_COMPARE(form->ComboBox1->count(), 2);
   }
 
+  void cutAndCopyFollowTheSelectionAfterAManualScan() {
+    auto form = formWith("O1\r\nG01\r\nO2\r\nM30\r\n");
+    form->RichEdit1->SendScintilla(QsciScintilla::SCI_SETSEL, 4L, 7L);
+    form->EditMenuClick();
+    QVERIFY(form->EditCut->isEnabled());
+    QTest::mouseClick(form->BitBtn1, Qt::LeftButton);
+    QVERIFY(!form->SpeedButton[13]->isEnabled());
+    QCOMPARE(form->RichEdit1->selectedText(), QString("G01"));
+    for (QAction* a : {form->EditCut, form->EditCut_s, form->EditCopy, form->EditCopy_s, form->EditDelete})
+      QVERIFY2(a->isEnabled(), qPrintable(a->objectName()));
+    QVERIFY(form->SpeedButton[4]->isEnabled() && form->SpeedButton[5]->isEnabled());
+  }
+
   void theAbortButtonEndsAScan() {
     auto form = formWith("O1\r\n");
     form->ProgramIndex.Complete = false;
