@@ -62,7 +62,8 @@ struct TStartRequests {
   char ReceiveRequest = 'N';
 };
 
-// A status bar of fixed-width panels.
+// A status bar of panels side by side, each as wide as it was designed. A window narrower than all
+// of them cuts the last ones off at its edge; a panel is never squeezed under its text.
 class StatusPanels : public QStatusBar {
  public:
   StatusPanels(const std::vector<int>& widths, const std::vector<Qt::Alignment>& align, QWidget* parent);
@@ -74,15 +75,22 @@ class StatusPanels : public QStatusBar {
   // shown whole in the panel's tool tip.
   void fitToText(int i, int maxWidth);
   QLabel* label(int i) const { return i >= 0 && i < count() ? labels_[i] : nullptr; }
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
+ protected:
+  void resizeEvent(QResizeEvent* e) override;
 
  private:
   struct Fit {
     int designed = 0;
     int max = 0;   // 0: the panel keeps its width
   };
+  void placePanels();
   std::vector<QLabel*> labels_;
   std::vector<QString> texts_;
   std::vector<Fit> fits_;
+  std::vector<int> widths_;
 };
 
 class TMainForm : public QMainWindow {

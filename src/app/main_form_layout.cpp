@@ -13,20 +13,52 @@
 #include "app/ui_fonts.h"
 #include "editor/qt/nc_editor.h"
 
+namespace {
+// The bevel between two panels.
+constexpr int kPanelGap = 2;
+}  // namespace
+
 StatusPanels::StatusPanels(const std::vector<int>& widths, const std::vector<Qt::Alignment>& align,
                            QWidget* parent)
     : QStatusBar(parent) {
   setSizeGripEnabled(false);
+  // The panels are placed here, not by the bar's layout: a layout that runs out of room gives
+  // the panels less than their widths and lets them overlap.
   for (size_t i = 0; i < widths.size(); ++i) {
     auto* label = new QLabel(this);
-    label->setFixedWidth(widths[i]);
     label->setAlignment(align[i] | Qt::AlignVCenter);
     label->setFrameShape(QFrame::Panel);
     label->setFrameShadow(QFrame::Sunken);
-    addWidget(label);
     labels_.push_back(label);
     texts_.emplace_back();
     fits_.push_back(Fit{widths[i], 0});
+    widths_.push_back(widths[i]);
+  }
+  placePanels();
+}
+
+QSize StatusPanels::sizeHint() const {
+  int width = 0;
+  for (int w : widths_) width += w + kPanelGap;
+  const int height = labels_.empty() ? QStatusBar::sizeHint().height() : labels_[0]->sizeHint().height() + 4;
+  return {width, height};
+}
+
+// The bar never asks the window to grow: what does not fit is cut off at the window's edge.
+QSize StatusPanels::minimumSizeHint() const { return {0, sizeHint().height()}; }
+
+void StatusPanels::resizeEvent(QResizeEvent* e) {
+  QStatusBar::resizeEvent(e);
+  placePanels();
+}
+
+void StatusPanels::placePanels() {
+  const int top = 2;
+  const int panelHeight = std::max(height() - top - 1, 1);
+  int x = 0;
+  for (size_t i = 0; i < labels_.size(); ++i) {
+    labels_[i]->setGeometry(x, top, widths_[i], panelHeight);
+    x += widths_[i] + kPanelGap;
   }
 }
 
@@ -43,7 +75,10 @@ void StatusPanels::setPanel(int i, const QString& text) {
   const int padding = 2 * l->frameWidth() + 8;
   const int wanted = l->fontMetrics().horizontalAdvance(text) + padding;
   const int width = std::clamp(wanted, fit.designed, fit.max);
-  if (l->width() != width) l->setFixedWidth(width);
+  if (widths_[i] != width) {
+    widths_[i] = width;
+    placePanels();
+  }
   const QString shown = wanted <= width ? text : l->fontMetrics().elidedText(text, Qt::ElideMiddle, width - padding);
   l->setText(shown);
   l->setToolTip(shown == text ? QString() : text);
@@ -191,13 +226,19 @@ void TMainForm::buildLayout() {
   StatusBar2 = new StatusPanels({100, 180, 100, 80, 40, 50, 50}, {L, L, C, L, C, L, L}, central);
   StatusBar2->setObjectName("StatusBar2");
   StatusBar2->setPanel(6, u("送信:"));
-  // Port names here are device paths ("/dev/ttyUSB0"), longer than the "COMn" the panel was made for.
+  // The transfer's texts take the room they need; port names here are device paths
+  // ("/dev/ttyUSB0"), longer than the "COMn" the panel was made for, and a very long one is shortened.
+  StatusBar2->fitToText(1, 360);
+  StatusBar2->fitToText(2, 200);
+  StatusBar2->fitToText(3, 200);
   StatusBar2->fitToText(4, 160);
   StatusBar2->hide();
   v->addWidget(StatusBar2);
   StatusBar1 = new StatusPanels({120, 60, 55, 60, 55, 55, 130}, {L, C, C, C, L, C, L}, central);
   StatusBar1->setObjectName("StatusBar1");
   StatusBar1->setPanel(0, u("ｻｲｽﾞ"));
+  // Every digit of a line number in the millions.
+  StatusBar1->fitToText(1, 200);
   v->addWidget(StatusBar1);
   setCentralWidget(central);
 

@@ -24,6 +24,7 @@ void FakeTransferHost::setTransferStatus(int panel, const std::string& text) {
 
 std::optional<std::string> FakeTransferHost::askAutoSelectNumber() {
   ++autoSelectAsked;
+  if (onAskAutoSelectNumber) onAskAutoSelectNumber();
   if (autoSelectAnswers.empty()) return std::nullopt;
   std::optional<std::string> a = autoSelectAnswers.front();
   autoSelectAnswers.pop_front();

@@ -98,6 +98,8 @@ class FakeTransferHost : public TransferHost {
   // Answers of the port-switch dialog, one per call (nothing = cancelled); cancelled when empty.
   std::deque<std::optional<std::string>> autoSelectAnswers;
   int autoSelectAsked = 0;
+  // Runs while the port-switch dialog is up, before it answers.
+  std::function<void()> onAskAutoSelectNumber;
   std::vector<std::string> lines;
 
   std::string docPath = "無題";

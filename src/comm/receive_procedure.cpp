@@ -194,6 +194,10 @@ ReceiveResult TReceiveProcedure::Run::Execute() {
   host_.suspendScreenSaver();
   host_.showTransferView(true);
   host_.setTransferLabel("");
+  // The line and port panels belong to the transfer that opens its port next; until it has, they
+  // show nothing rather than the last transfer's (the port-switch and DNC dialogs come first).
+  host_.setTransferStatus(3, "");
+  host_.setTransferStatus(4, "");
   view_.stopProgramScan();
 
   state_.AbortRequested = false;

@@ -116,6 +116,10 @@ void TSendProcedure::ShowTransferView() {
   if (!state_.RepeatMode || state_.RepeatCount <= 1) state_.AbortRequested = false;
   state_.WriteStopped = false;
   host_.setTransferLabel("");
+  // The line and port panels belong to the transfer that opens its port next; until it has, they
+  // show nothing rather than the last transfer's (the port-switch and DNC dialogs come first).
+  host_.setTransferStatus(3, "");
+  host_.setTransferStatus(4, "");
   state_.RecordSentHeaders = host_.programItemCount() == 0;
   host_.enableStepButton(Options().StepSend);
 }

@@ -102,6 +102,24 @@ TEST_F(DncRun, StartProgramWithoutCallsRunsToItsEnd) {
   EXPECT_EQ(host.titleMode, 1);
 }
 
+// While the start program is chosen, the line and port panels show nothing of the last transfer.
+TEST_F(DncRun, TheStartDialogSeesNoPanelsOfTheLastTransfer) {
+  SetDncText("O0001\nG00X0\nM30");
+  host.panels[3] = "EIA  : 1200, 2";
+  host.panels[4] = "/dev/ttyS9";
+  std::array<std::string, 7> seen;
+  dncSend.ShowDncDialog = [&] {
+    seen = host.panels;
+    dnc.StartLine = 1;
+    return true;
+  };
+  Run();
+  EXPECT_EQ(seen[3], "");
+  EXPECT_EQ(seen[4], "");
+  EXPECT_EQ(host.panels[4], engine.TransferParams.PortName);
+  ExpectEnded(true);
+}
+
 TEST_F(DncRun, WhatGoesOnTheWire) {
   struct Case {
     const char* name;

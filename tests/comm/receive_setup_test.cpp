@@ -118,4 +118,24 @@ TEST_F(ReceiveTest, CommandLineOspReceive) {
   EXPECT_EQ(Log()[3], "  受信ﾌｧｲﾙ保存先は" + dir + "/cl");
 }
 
+// The port-switch dialog comes before the port is set up: meanwhile the line and port panels show
+// nothing of the last transfer, and the receive's own once its port is open.
+TEST_F(ReceiveTest, ThePortSwitchDialogSeesNoPanelsOfTheLastTransfer) {
+  options.AutoPortSwitch = "Y";
+  host.autoSelectAnswers = {std::string("1")};
+  host.panels[3] = "ISO  : 9600, 1";
+  host.panels[4] = "/dev/ttyS9";
+  std::array<std::string, 7> seen;
+  host.onAskAutoSelectNumber = [&] { seen = host.panels; };
+  // After the switch's number and its 3 s pause.
+  line.queueIncomingAt(host.clockMs + 3100, NcBytes(NcCode::Iso, "%\nG1\n%\n"));
+  ReceiveResult r = procedure.ReceiveData(set, 1, options);
+  EXPECT_EQ(r.Ending, ReceiveEnding::Normal);
+  EXPECT_EQ(host.autoSelectAsked, 1);
+  EXPECT_EQ(seen[3], "");
+  EXPECT_EQ(seen[4], "");
+  EXPECT_EQ(host.panels[4], engine.TransferParams.PortName);
+  EXPECT_FALSE(host.panels[3].empty());
+}
+
 }  // namespace

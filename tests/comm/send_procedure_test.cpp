@@ -49,6 +49,25 @@ TEST_F(SendRun, NormalSendLogsDisplaysAndEnds) {
   EXPECT_EQ(host.pauses, std::vector<int>{4000});
 }
 
+// The port-switch dialog comes before the port is set up: meanwhile the line and port panels show
+// nothing of the last transfer, and the coming transfer's once its port is open.
+TEST_F(SendRun, ThePortSwitchDialogSeesNoPanelsOfTheLastTransfer) {
+  SetText("O1000\r\nG00X0");
+  options.AutoPortSwitch = "Y";
+  host.autoSelectAnswers = {std::string("1")};
+  host.panels[3] = "EIA  : 1200, 2";
+  host.panels[4] = "/dev/ttyS9";
+  std::array<std::string, 7> seen;
+  host.onAskAutoSelectNumber = [&] { seen = host.panels; };
+  Send();
+  EXPECT_EQ(host.autoSelectAsked, 1);
+  EXPECT_EQ(seen[3], "");
+  EXPECT_EQ(seen[4], "");
+  EXPECT_EQ(host.panels[3], "ASCII: 4800, 2");
+  EXPECT_EQ(host.panels[4], engine.TransferParams.PortName);
+  ExpectEnded(true);
+}
+
 TEST_F(SendRun, SendKeepsTheDocumentsModifiedState) {
   host.modified = true;
   SetText("G1");

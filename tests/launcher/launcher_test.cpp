@@ -8,12 +8,48 @@
 #include "launcher/launcher_layout.h"
 #include "launcher/launcher_sets.h"
 #include "launcher/launcher_settings.h"
+#include "launcher/window_placement.h"
 #include "support/temp_folder.h"
 #include "util/cp932.h"
 
 using namespace launcher;
 
 namespace {
+
+// A start restores the stored corner unless the title bar would be off every screen there.
+TEST(WindowPlacement, KeepsAReachableTitleBarAndBringsBackALostOne) {
+  const std::vector<ScreenBox> one = {{0, 0, 1920, 1080}};
+  const std::vector<ScreenBox> two = {{0, 0, 1920, 1080}, {1920, -200, 1280, 1024}};
+  struct Case {
+    const char* what;
+    FrameBox stored;
+    const std::vector<ScreenBox>* screens;
+    int left, top;
+  } cases[] = {
+      {"on the screen", {100, 200, 465, 260, 24}, &one, 100, 200},
+      {"at the corner", {0, 0, 465, 260, 24}, &one, 0, 0},
+      {"a pixel off at the left, the title bar still there", {-1, 0, 465, 260, 24}, &one, -1, 0},
+      {"mostly off at the right, enough title bar to grab", {1860, 50, 465, 260, 24}, &one, 1860, 50},
+      {"title bar above the screen", {0, -20, 465, 260, 24}, &one, 0, 0},
+      {"title bar half above the screen", {300, -10, 465, 260, 24}, &one, 300, 0},
+      {"title bar below the screen", {300, 1070, 465, 260, 24}, &one, 300, 820},
+      {"off at the left", {-460, 100, 465, 260, 24}, &one, 0, 100},
+      {"off at the right", {1900, 100, 465, 260, 24}, &one, 1455, 100},
+      {"far away", {-40000, 90000, 465, 260, 24}, &one, 0, 820},
+      {"on the second screen", {2000, -150, 465, 260, 24}, &two, 2000, -150},
+      {"above the second screen", {2000, -230, 465, 260, 24}, &two, 1455, 0},
+      {"no screen known", {-5, -20, 465, 260, 24}, nullptr, -5, -20},
+  };
+  const std::vector<ScreenBox> none;
+  for (const Case& c : cases) {
+    const FrameBox placed = placeOnScreens(c.stored, c.screens ? *c.screens : none);
+    EXPECT_EQ(placed.left, c.left) << c.what;
+    EXPECT_EQ(placed.top, c.top) << c.what;
+    if (c.screens) {
+      EXPECT_TRUE(titleBarOnScreen(placed, *c.screens)) << c.what;
+    }
+  }
+}
 
 TEST(ButtonLayouts, MatchTheDesignedTable) {
   struct Row { int left, top; };

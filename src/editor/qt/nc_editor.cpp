@@ -4,6 +4,7 @@
 
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -16,6 +17,8 @@ namespace {
 constexpr int kBreakpointMarker = 1;
 // The widest caret that the control draws itself.
 constexpr int kLineCaretMaxWidth = 3;
+// Line numbers show at least this many digits, with leading zeros.
+constexpr int kLineNumberDigits = 5;
 // Free room left after a loaded text.
 constexpr size_t kSpareBytes = 4096;
 }  // namespace
@@ -33,9 +36,10 @@ NcEditor::NcEditor(QWidget* parent) : QsciScintilla(parent) {
   SendScintilla(SCI_SETSCROLLWIDTHTRACKING, 1);
   SendScintilla(SCI_SETMARGINLEFT, 0, 10);
   SendScintilla(SCI_SETMARGINRIGHT, 0, 10);
-  // Line-number gutter.
-  setMarginType(0, NumberMargin);
-  setMarginLineNumbers(0, true);
+  // Line-number gutter: the numbers are drawn here, with their leading zeros (the control's own
+  // number margin has none); the control only fills the column.
+  setMarginType(0, SymbolMargin);
+  setMarginLineNumbers(0, false);
   updateLineNumberWidth();
   connect(this, &QsciScintilla::linesChanged, this, &NcEditor::updateLineNumberWidth);
   connect(this, &QsciScintilla::cursorPositionChanged, this, &NcEditor::caretMoved);
@@ -74,14 +78,42 @@ void NcEditor::setEditorFont(const QFont& font) {
 
 int NcEditor::fontPixelHeight() const { return QFontInfo(editorFont_).pixelSize(); }
 
-// The gutter holds the digits of the last line number and one more as its margin, at least five.
+QString NcEditor::lineNumberText(int line) { return QString::number(line + 1).rightJustified(kLineNumberDigits, QLatin1Char('0')); }
+
+// The gutter holds every digit of the last line number and one more as its margin.
 void NcEditor::updateLineNumberWidth() {
-  int digits = 1;
-  for (int n = lineCountAll(); n >= 10; n /= 10) ++digits;
-  digits = std::max(digits, 4);
+  const int digits = static_cast<int>(lineNumberText(std::max(lineCountAll() - 1, 0)).size());
   if (digits == lineNumberDigits_) return;
   lineNumberDigits_ = digits;
   setMarginWidth(0, QString(digits + 1, QLatin1Char('0')));
+}
+
+void NcEditor::paintLineNumbers(const QRegion& region) {
+  const int width = static_cast<int>(SendScintilla(SCI_GETMARGINWIDTHN, 0UL));
+  const QRect column(0, 0, width, viewport()->height());
+  const QRegion area = region & column;
+  if (width <= 0 || area.isEmpty()) return;
+  const int lineHeight = static_cast<int>(SendScintilla(SCI_TEXTHEIGHT, 0UL));
+  if (lineHeight <= 0) return;
+  QPainter p(viewport());
+  p.setClipRegion(area);
+  p.setFont(editorFont_);
+  const long bgr = SendScintilla(SCI_STYLEGETFORE, static_cast<unsigned long>(STYLE_LINENUMBER));
+  p.setPen(QColor(bgr & 0xff, (bgr >> 8) & 0xff, (bgr >> 16) & 0xff));
+  // On the text's own base line, as the control draws it.
+  const int ascent = static_cast<int>(SendScintilla(SCI_GETEXTRAASCENT)) +
+                     static_cast<int>(QFontMetricsF(editorFont_).ascent());
+  constexpr int kRightPadding = 3;
+  const long first = SendScintilla(SCI_GETFIRSTVISIBLELINE);
+  const int lines = lineCountAll();
+  const QRect bounds = area.boundingRect();
+  for (int row = bounds.top() / lineHeight; row * lineHeight <= bounds.bottom(); ++row) {
+    const long line = SendScintilla(SCI_DOCLINEFROMVISIBLE, static_cast<unsigned long>(first + row));
+    if (line < 0 || line >= lines) break;
+    const QString text = lineNumberText(static_cast<int>(line));
+    const int x = width - kRightPadding - p.fontMetrics().horizontalAdvance(text);
+    p.drawText(QPoint(x, row * lineHeight + ascent), text);
+  }
 }
 
 QRect NcEditor::blockCaretRect() const {
@@ -112,7 +144,10 @@ void NcEditor::focusOutEvent(QFocusEvent* e) {
 }
 
 void NcEditor::paintEvent(QPaintEvent* e) {
+  // A text put in without change reports (a loaded file) has not resized the gutter yet.
+  updateLineNumberWidth();
   QsciScintilla::paintEvent(e);
+  paintLineNumbers(e->region());
   const QRect caret = blockCaretRect();
   lastCaretRect_ = caret;
   if (caret.isEmpty() || !hasFocus()) return;
@@ -153,6 +188,7 @@ void NcEditor::beginReplacingText() {
 }
 
 void NcEditor::endReplacingText() {
+  updateLineNumberWidth();
   SendScintilla(SCI_SETUNDOCOLLECTION, 1UL);
   SendScintilla(SCI_EMPTYUNDOBUFFER);
   SendScintilla(SCI_SETSAVEPOINT);
@@ -180,6 +216,7 @@ void NcEditor::clearText() {
   SendScintilla(SCI_SETUNDOCOLLECTION, 1UL);
   SendScintilla(SCI_EMPTYUNDOBUFFER);
   breakpoint_ = -1;
+  updateLineNumberWidth();
 }
 
 BufferLines NcEditor::lines() const {

@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QList>
 #include <QRect>
+#include <QRegion>
 #include <QUrl>
 
 #include <functional>
@@ -56,6 +57,8 @@ class NcEditor : public QsciScintilla {
   // Where the block caret stands in the viewport (empty while the line caret is in use).
   QRect blockCaretRect() const;
 
+  // A line's number (0-based line) as the gutter shows it: at least five digits, leading zeros.
+  static QString lineNumberText(int line);
   // The font of the text and of the line-number gutter; the gutter keeps room for every digit.
   void setEditorFont(const QFont& font);
   QFont editorFont() const { return editorFont_; }
@@ -109,6 +112,7 @@ class NcEditor : public QsciScintilla {
   void endReplacingText();
   void placeBreakpointMark();
   void updateLineNumberWidth();
+  void paintLineNumbers(const QRegion& region);
   void caretMoved();
   bool isEditingKey(const QKeyEvent* e) const;
 

@@ -8,6 +8,10 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionFrame>
+
+#include <algorithm>
 
 #include "config/ini_file.h"
 #include "config/main_ini.h"
@@ -29,24 +33,43 @@ QCheckBox* checkBox(QWidget* parent, const char* name, const char* caption, int 
   return b;
 }
 
+// The width an edit needs to show its widest value whole, with its frame and the air around its text.
+int fieldWidthFor(QLineEdit* e) {
+  const QFontMetrics fm(e->font());
+  int digit = 0;
+  for (char c = '0'; c <= '9'; ++c) digit = std::max(digit, fm.horizontalAdvance(QLatin1Char(c)));
+  QStyleOptionFrame opt;
+  opt.initFrom(e);
+  opt.lineWidth = e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, e);
+  opt.midLineWidth = 0;
+  opt.state |= QStyle::State_Sunken;
+  const QMargins tm = e->textMargins();
+  // The edit keeps two pixels beside its text on each side, and one for the cursor.
+  const QSize text(digit * e->maxLength() + 2 * 2 + 1 + tm.left() + tm.right(), fm.height());
+  return e->style()->sizeFromContents(QStyle::CT_LineEdit, &opt, text, e).width();
+}
+
 QLineEdit* marginEdit(QWidget* parent, const char* name, const char* caption, int tag, int left, int top) {
-  // The field sits on the blanks of its caption, between the name and the unit.
-  auto* label = new QLabel(QString::fromUtf8(caption), parent);
-  QFont spaced = label->font();
-  spaced.setWordSpacing(4);
-  label->setFont(spaced);
-  const QFontMetrics fm(spaced);
-  const QString text = label->text();
-  const int nameWidth = fm.horizontalAdvance(text.left(text.indexOf(' ')));
-  const int unitLeft = fm.horizontalAdvance(text.left(text.lastIndexOf(' ') + 1));
-  label->setGeometry(left, top, unitLeft + fm.horizontalAdvance(text.right(1)) + 4, 22);
   auto* e = new QLineEdit(parent);
   e->setObjectName(name);
   e->setProperty("Tag", tag);
   e->setMaxLength(2);
   e->setAlignment(Qt::AlignRight);
-  e->setGeometry(left + nameWidth + 4, top, unitLeft - nameWidth - 8, 22);
-  label->setBuddy(e);
+  // The caption's blanks hold the field: the name stands before it and the unit behind it. The blanks
+  // of the designed caption are narrower than the field in most fonts, so the field takes the room
+  // its largest value needs and the unit moves behind it.
+  const QString text = QString::fromUtf8(caption);
+  auto* nameLabel = new QLabel(text.left(text.indexOf(' ')), parent);
+  auto* unitLabel = new QLabel(text.mid(text.lastIndexOf(' ') + 1), parent);
+  const QFontMetrics fm(nameLabel->font());
+  const int nameWidth = fm.horizontalAdvance(nameLabel->text());
+  const int blanks = fm.horizontalAdvance(text.mid(nameLabel->text().size(), text.lastIndexOf(' ') + 1 - nameLabel->text().size()));
+  const int fieldWidth = std::max(fieldWidthFor(e), blanks - 8);
+  nameLabel->setGeometry(left, top, nameWidth + 2, 22);
+  e->setGeometry(left + nameWidth + 4, top, fieldWidth, 22);
+  unitLabel->setGeometry(e->geometry().right() + 5, top, fm.horizontalAdvance(unitLabel->text()) + 4, 22);
+  nameLabel->setBuddy(e);
+  e->setAccessibleName(text.simplified());
   return e;
 }
 

@@ -3,17 +3,27 @@
 #include <QDateTime>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QLocale>
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QScreen>
 
+#include "editor/date_stamp.h"
 #include "editor/text_lines.h"
 
 TPrintForm* PrintForm = nullptr;
 
 namespace {
 QString qs(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+// The moment as the system writes it: its short date, a blank and its long time (the zone left out,
+// as in the editor's date stamp).
+QString systemDateTimeText(const QDateTime& moment) {
+  const QLocale locale = QLocale::system();
+  const QString time = qs(timeFormatWithoutZone(locale.timeFormat(QLocale::LongFormat).toStdString()));
+  return locale.toString(moment.date(), QLocale::ShortFormat) + QLatin1Char(' ') + locale.toString(moment.time(), time);
+}
 }  // namespace
 
 std::unique_ptr<QPrinter> TPrintForm::makePrinter(const PrintTarget& target) {
@@ -89,7 +99,7 @@ int TPrintForm::PrintPages(QPrinter& printer, const QFont& editorFont, const TPr
   const int pageColumn = m.edges.left + (m.edges.right - m.edges.left) / 2;
   for (int page = std::max(fromPage, 1); page <= toPage; ++page) {
     if (page > std::max(fromPage, 1)) printer.newPage();
-    job.dateTime = QDateTime::currentDateTime().toString("yyyy/MM/dd H:mm:ss").toStdString();
+    job.dateTime = systemDateTimeText(QDateTime::currentDateTime()).toStdString();
     for (const PrintRow& row : pageRows(job, options, m.rowsPerPage, page)) {
       const QString text = qs(row.text);
       int x = m.edges.left;

@@ -4,18 +4,25 @@
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QProcess>
+#include <QScreen>
+#include <QStyle>
 #include <QTextDocument>
 #include <QUrl>
 
 #include "launcher/launcher_layout.h"
 #include "launcher/launcher_sets.h"
 #include "launcher/launcher_settings.h"
+#include "launcher/window_placement.h"
 #include "util/program_folder.h"
 #include "util/prompts.h"
 #include "util/utility.h"
+
+// The icon's images live in a static library: without this the linker may leave them out.
+static void loadIconResources() { Q_INIT_RESOURCE(tesmenu); }
 
 namespace {
 const char* const kHomePage = "https://tesvo.example.jp/";
@@ -23,6 +30,31 @@ QString q(const std::string& s) { return QString::fromStdString(s); }
 
 // A set's name is plain text: "&" is shown, never taken as a mnemonic.
 QString buttonText(const std::string& caption) { return q(caption).replace('&', QStringLiteral("&&")); }
+
+// The stored outer corner, unless the title bar would be off every screen there.
+QPoint placedCorner(QPoint stored, QSize frame, int titleHeight) {
+  std::vector<launcher::ScreenBox> screens;
+  // The primary screen first: a lost window comes back there.
+  QList<QScreen*> all = QGuiApplication::screens();
+  if (QScreen* primary = QGuiApplication::primaryScreen()) {
+    all.removeAll(primary);
+    all.prepend(primary);
+  }
+  for (QScreen* screen : all) {
+    const QRect r = screen->availableGeometry();
+    screens.push_back({r.left(), r.top(), r.width(), r.height()});
+  }
+  const launcher::FrameBox placed =
+      launcher::placeOnScreens({stored.x(), stored.y(), frame.width(), frame.height(), titleHeight}, screens);
+  return {placed.left, placed.top};
+}
+
+QIcon programIcon() {
+  loadIconResources();
+  QIcon icon;
+  for (int size : {16, 32, 48, 64, 128, 256}) icon.addFile(QString(":/tesmenu/icon_%1.png").arg(size), QSize(size, size));
+  return icon;
+}
 }  // namespace
 
 TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
@@ -34,10 +66,12 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
   f.setFamilies({QString::fromUtf8("ＭＳ Ｐゴシック"), "MS PGothic", "Noto Sans CJK JP", "Noto Sans JP"});
   f.setPixelSize(12);
   setFont(f);
+  // Also the icon of the about boxes, which take their owner's.
+  setWindowIcon(programIcon());
   auto* central = new QWidget(this);
   setCentralWidget(central);
   for (int n = 1; n <= 12; ++n) {
-    auto* b = new QPushButton(central);
+    auto* b = new NameButton(central);
     b->setObjectName(QString("BitBtn%1").arg(n));
     b->setProperty("Tag", n);
     connect(b, &QPushButton::clicked, this, [this, n] { BitBtn1Click(n); });
@@ -86,10 +120,18 @@ void TForm1::buildMenus() {
 
 void TForm1::FormCreate() {
   launcher::LauncherSettings s = launcher::readLauncherSettings(launcher::launcherIniPath());
-  move(s.Left, s.Top);
+  // The outer corner (frame included) that the last close saw; the frame's own size is not known
+  // before the window is shown, the designed one stands in for it.
+  const launcher::ButtonLayout designed = launcher::buttonLayout(s.Disp);
+  move(placedCorner(QPoint(s.Left, s.Top), QSize(designed.windowWidth, designed.windowHeight),
+                    style()->pixelMetric(QStyle::PM_TitleBarHeight)));
   ExePath = s.Path;
   Disp = s.Disp;
   (Disp ? op_v : op_s)->setChecked(true);
+  // The window takes its final size before it is made: a window that changes its size between
+  // being made and being framed by the window manager is placed by its inner area, which puts the
+  // frame above and left of the stored corner and walks the window off the screen, start by start.
+  ArrangeButtons(Disp);
 }
 
 void TForm1::showEvent(QShowEvent* e) {
@@ -108,7 +150,7 @@ void TForm1::FormShow() {
   auto states = launcher::buttonStates(ExePath);
   for (std::size_t i = 0; i < states.size(); ++i) {
     BitBtn[i]->setText(buttonText(states[i].caption));
-    // A long name is cut by the button; the tip shows all of it, as text.
+    // A name longer than the button holds is elided; the tip shows all of it, as text.
     BitBtn[i]->setToolTip(states[i].caption.empty() ? QString()
                                                     : Qt::convertFromPlainText(q(states[i].caption), Qt::WhiteSpaceNormal));
     BitBtn[i]->setEnabled(states[i].enabled);
@@ -150,7 +192,7 @@ void TForm1::ExecProgram(const std::string& exe, const std::vector<std::string>&
 
 void TForm1::Kelvarond1Click() {
   std::string start = ExePath.empty() ? homeFolder() : ExePath;
-  std::string caption = "TesvoV3.exeが有るﾌｫﾙﾀﾞ " + start;
+  std::string caption = "TesvoV3が有るﾌｫﾙﾀﾞ " + start;
   std::optional<std::string> chosen;
   if (folderDialogHook) {
     chosen = folderDialogHook(caption, start);

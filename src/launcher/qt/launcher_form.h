@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "launcher/qt/name_button.h"
+
 class TForm1 : public QMainWindow {
   Q_OBJECT
  public:
@@ -36,7 +38,7 @@ class TForm1 : public QMainWindow {
   std::string VerStr;
   bool Disp = false;
 
-  std::array<QPushButton*, 12> BitBtn{};   // index 0 is BitBtn1
+  std::array<NameButton*, 12> BitBtn{};   // index 0 is BitBtn1
   QMenu *N1 = nullptr, *N9 = nullptr, *N3 = nullptr;
   QAction *Kelvarond1 = nullptr, *N2 = nullptr, *op_s = nullptr, *op_v = nullptr, *N8 = nullptr,
           *Menu_hp = nullptr, *Menu_ver = nullptr;

@@ -24,6 +24,22 @@ namespace {
 long textWidth(NcEditor* e, int style, const char* utf8) {
   return e->SendScintilla(QsciScintilla::SCI_TEXTWIDTH, static_cast<unsigned long>(style), utf8);
 }
+
+// How wide the ink of the line-number gutter is in a visible row, as the editor draws it.
+int gutterInkWidth(NcEditor* e, int row) {
+  const int width = static_cast<int>(e->SendScintilla(QsciScintilla::SCI_GETMARGINWIDTHN, 0UL));
+  const int lineHeight = static_cast<int>(e->SendScintilla(QsciScintilla::SCI_TEXTHEIGHT, 0UL));
+  const QImage image = e->viewport()->grab().toImage();
+  const QRgb paper = image.pixel(0, row * lineHeight);
+  int left = width, right = -1;
+  for (int y = row * lineHeight; y < (row + 1) * lineHeight && y < image.height(); ++y)
+    for (int x = 0; x < width; ++x)
+      if (image.pixel(x, y) != paper) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+      }
+  return right < left ? 0 : right - left + 1;
+}
 }  // namespace
 
 class EditorLookWindowTest : public QObject {
@@ -110,6 +126,68 @@ class EditorLookWindowTest : public QObject {
     e->setTextUtf8("G1\r\n");
     QVERIFY(gutter() < wide * 2);
     QVERIFY(gutter() > textWidth(e, QsciScintilla::STYLE_LINENUMBER, "9999"));
+  }
+
+  // "00001" at the top; at the end of a text of seven-digit line numbers, every digit in the gutter
+  // and in the caret panel.
+  void lineNumbersShowFiveDigitsWithZerosAndEveryDigitOfLongOnes() {
+    QCOMPARE(NcEditor::lineNumberText(0), QString("00001"));
+    QCOMPARE(NcEditor::lineNumberText(99998), QString("99999"));
+    QCOMPARE(NcEditor::lineNumberText(3088166), QString("3088167"));
+    auto form = makeForm();
+    NcEditor* e = form->RichEdit1;
+    const long digit = textWidth(e, QsciScintilla::STYLE_LINENUMBER, "0");
+    e->setTextUtf8("G1\r\nG2\r\n");
+    QVERIFY2(gutterInkWidth(e, 0) > 4 * digit, qPrintable(QString::number(gutterInkWidth(e, 0))));
+
+    std::string text;
+    text.reserve(4 * 1234567);
+    for (int i = 1; i < 1234567; ++i) text += "G1\r\n";
+    text += "G1";
+    form->WMDropFiles({QString::fromStdString(writeFile("long.nc", text))});
+    QCOMPARE(e->lineCountAll(), 1234567);
+    e->SendScintilla(QsciScintilla::SCI_DOCUMENTEND);
+    QVERIFY(e->SendScintilla(QsciScintilla::SCI_GETMARGINWIDTHN, 0UL) > textWidth(e, QsciScintilla::STYLE_LINENUMBER, "1234567"));
+    const int row = 1234566 - e->firstVisibleLine();
+    QVERIFY2(gutterInkWidth(e, row) > 6 * digit, qPrintable(QString::number(gutterInkWidth(e, row))));
+    form->ShowCaretPos();
+    QLabel* caret = form->StatusBar1->label(1);
+    QCOMPARE(caret->text(), QString("1234567 , 3"));
+    QVERIFY(caret->contentsRect().width() >= caret->fontMetrics().horizontalAdvance(caret->text()));
+  }
+
+  // At the window's designed size every transfer text stays inside its own panel, and no panel
+  // covers the next.
+  void theTransferPanelsHoldTheirTexts() {
+    auto form = makeForm();
+    QVERIFY(form->width() <= 641);
+    form->StatusBar1->hide();
+    form->StatusBar2->show();
+    QTest::qWait(10);
+    StatusPanels* bar = form->StatusBar2;
+    form->SetTransferStatus(2, "＜＜ 送信中 ＞＞");
+    form->SetTransferStatus(3, "ISO  :19200, 1.5");
+    form->SetTransferStatus(4, "/dev/pts/12");
+    form->SetTransferStatus(5, "Y");
+    form->SetTransferStatus(6, "送信:12");
+    for (const char* text : {"残り 12,345,678ﾊﾞｲﾄ(約 0秒)", "残り 1,234ﾒｰﾄﾙ(約 2時05分)", "自動判別でISOｺｰﾄﾞ検出",
+                             "<< DNC運転ﾓｰﾄﾞ >> ﾚﾍﾞﾙ1[L=12]"}) {
+      form->SetTransferStatus(1, text);
+      QCOMPARE(bar->label(1)->text(), QString::fromUtf8(text));
+      QVERIFY(bar->label(1)->width() >= 180);
+      for (int i = 1; i < bar->count(); ++i) {
+        QLabel* l = bar->label(i);
+        const QString context = QString("%1: panel %2").arg(QString::fromUtf8(text)).arg(i);
+        QVERIFY2(l->contentsRect().width() >= l->fontMetrics().horizontalAdvance(l->text()), qPrintable(context));
+        QVERIFY2(bar->label(i - 1)->geometry().right() < l->geometry().left(), qPrintable(context));
+      }
+    }
+    // A long port path is shortened within its own panel.
+    form->SetTransferStatus(4, "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0");
+    QLabel* port = bar->label(4);
+    QVERIFY(port->text().contains(QChar(0x2026)));
+    QVERIFY(port->contentsRect().width() >= port->fontMetrics().horizontalAdvance(port->text()));
+    QVERIFY(port->geometry().right() < bar->label(5)->geometry().left());
   }
 
   void thePortPanelShowsLinuxPortNames() {

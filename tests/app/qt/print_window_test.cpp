@@ -1,6 +1,8 @@
 // Printing through the main window into PDF files, read back with pdftotext, and the print-settings
 // dialog.
+#include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QClipboard>
 #include <QLineEdit>
 #include <QPushButton>
@@ -95,7 +97,10 @@ class PrintWindowTest : public QObject {
     for (int i = 0; i < 2; ++i) {
       const QStringList rows = pages[i].split('\n');
       QVERIFY2(rows[0].contains("/data/NC/O1000.NC"), qPrintable(rows[0]));
-      QVERIFY(rows[1].contains(QRegularExpression("\\d{4}/\\d\\d/\\d\\d \\d+:\\d\\d:\\d\\d")));
+      // The date in the system's short format, then the time.
+      const QString today = QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat);
+      QVERIFY2(rows[1].contains(QRegularExpression(QRegularExpression::escape(today) + " \\d+:\\d\\d:\\d\\d")),
+               qPrintable(rows[1]));
       QVERIFY(pages[i].contains(QString("- %1 -").arg(i + 1)));
     }
     QVERIFY(pages[0].contains("0001: N1G01X1"));
@@ -225,6 +230,32 @@ class PrintWindowTest : public QObject {
     });
     form->PrintSettingClick();
     QVERIFY(PrintOptions.PrintPageNo);
+  }
+
+  // Each margin field shows its largest value whole, not its last digit behind a cut one, also in
+  // the face a Japanese desktop gives the dialogs, whose blanks are narrow.
+  void theMarginFieldsShowTheirValuesWhole() {
+    const QFont saved = QApplication::font();
+    QApplication::setFont(QFont("Noto Sans CJK JP", 9));
+    TPrintCtrlDlg d;
+    QApplication::setFont(saved);
+    d.show();
+    for (QLineEdit* e : {d.Edit1, d.Edit2, d.Edit3, d.Edit4}) {
+      const QFontMetrics fm(e->font());
+      // The frame and padding around the text, as the field reports them for its own size.
+      const int chrome = e->sizeHint().width() - 17 * fm.horizontalAdvance(QLatin1Char('x'));
+      for (const char* value : {"15", "10", "99", "88", "00"}) {
+        e->setText(value);
+        QVERIFY2(e->width() - chrome >= fm.horizontalAdvance(QString(value)) + 1,
+                 qPrintable(QString("%1 %2: %3 wide").arg(e->objectName(), value).arg(e->width())));
+      }
+      // The caption's name and unit stand beside the field, not under it.
+      for (QLabel* l : d.findChildren<QLabel*>())
+        QVERIFY2(!l->geometry().intersects(e->geometry()), qPrintable(e->objectName() + " " + l->text()));
+      QVERIFY(e->geometry().right() < d.width());
+    }
+    QVERIFY(d.Edit1->geometry().right() < d.Edit2->geometry().left());
+    d.Button2->click();
   }
 };
 

@@ -98,7 +98,8 @@ class TransferDisplayTest : public QObject {
     QCOMPARE(paintsAfterAppending(1000, 50), 0);
     QCOMPARE(ed->lineCountAll(), static_cast<int>(shown) + 5 + 3 + 50);
     QCOMPARE(QString::fromStdString(ed->textUtf8()).section("\r\n", -1), QString("N1049 G01"));
-    QVERIFY(paintsAfterAppending(2000, 10000) > 0);  // ten thousand lines need a wider gutter
+    // The gutter holds five digits from the start: a hundred thousand lines need a wider one.
+    QVERIFY(paintsAfterAppending(2000, 100000) > 0);
   }
 
   void linesDroppedBeforeAClearNeverShow() {

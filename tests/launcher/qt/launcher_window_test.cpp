@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <QKeySequence>
+#include <QMessageBox>
 
 #include "launcher/qt/launcher_form.h"
 #include "support/recording_prompts.h"
@@ -174,7 +175,7 @@ class LauncherWindowTest : public QObject {
       };
       form->Kelvarond1->trigger();
       QCOMPARE(QString::fromStdString(start), QDir::homePath());
-      QCOMPARE(QString::fromStdString(caption), QString::fromUtf8("TesvoV3.exeが有るﾌｫﾙﾀﾞ ") + QDir::homePath());
+      QCOMPARE(QString::fromStdString(caption), QString::fromUtf8("TesvoV3が有るﾌｫﾙﾀﾞ ") + QDir::homePath());
       QCOMPARE(prompts_.shown.size(), size_t(1));
       QCOMPARE(QString::fromStdString(prompts_.shown[0].text),
                QString::fromUtf8("選択したﾌｫﾙﾀﾞにTesvoV3が有りません｡\n") + QString::fromStdString(empty));
@@ -223,6 +224,57 @@ class LauncherWindowTest : public QObject {
     form->Menu_hp->trigger();
     QCOMPARE(opened.size(), 1);
     QVERIFY(opened[0].scheme().startsWith("http"));
+  }
+
+  // A name wraps within its button; only what still does not fit is elided, and the tip holds it all.
+  void longNamesWrapWithinTheirButtons() {
+    const QString names[] = {QString::fromUtf8("1号機 (FANUC 0i-MF)"), QString::fromUtf8("（テスト用の長めの設定名）"),
+                             QString::fromUtf8("2号機 マシニングセンタ 横形 (FANUC 31i-B5) 第二工場 西棟 奥")};
+    std::string text;
+    for (int n = 1; n <= 12; ++n)
+      text += "[Setting" + std::to_string(n) + "]\r\nName=" + (n <= 3 ? names[n - 1].toStdString() : "NC") + "\r\n";
+    writeBytes(home_.filePath("Setting.ini").toStdString(), cp932::toCp932(text));
+    writeBytes(ini(), "[Main]\r\nPath=" + standIn("wrap") + "\r\n");
+    auto form = open();
+    for (bool vertical : {false, true}) {
+      if (vertical) form->op_v->trigger();
+      for (int i = 0; i < 3; ++i) {
+        NameButton* b = form->BitBtn[static_cast<std::size_t>(i)];
+        const QStringList lines = b->shownLines();
+        const QFontMetrics fm(b->font());
+        const QString context = names[i] + (vertical ? " vertical" : " horizontal");
+        if (fm.horizontalAdvance(names[i]) > b->textArea().width()) QVERIFY2(lines.size() >= 2, qPrintable(context));
+        QVERIFY2(lines.size() * fm.lineSpacing() <= b->textArea().height(), qPrintable(context));
+        for (const QString& line : lines)
+          QVERIFY2(fm.horizontalAdvance(line) <= b->textArea().width(), qPrintable(context + ": " + line));
+        QVERIFY(b->textArea().width() < b->width() && b->textArea().height() < b->height());
+        QVERIFY(b->toolTip().contains(names[i].toHtmlEscaped()));
+        const QString shown = lines.join(QString());
+        if (i < 2) {
+          // Short enough for two lines: every character is shown.
+          QCOMPARE(QString(shown).remove(' '), QString(names[i]).remove(' '));
+        } else {
+          QVERIFY2(shown.endsWith(QChar(0x2026)), qPrintable(shown));
+          QVERIFY(QString(names[i]).remove(' ').startsWith(QString(shown).remove(' ').chopped(1)));
+        }
+      }
+    }
+  }
+
+  void theAboutBoxShowsTheProgramIcon() {
+    auto form = open();
+    QVERIFY(!form->windowIcon().isNull());
+    QVERIFY(form->windowIcon().availableSizes().contains(QSize(32, 32)));
+    bool seen = false;
+    QTimer::singleShot(50, [&] {
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+          seen = !box->iconPixmap().isNull();
+          box->accept();
+        }
+    });
+    form->N8->trigger();
+    QVERIFY(seen);
   }
 };
 
