@@ -10,6 +10,8 @@
 #include <QMimeData>
 #include <QScrollBar>
 
+#include "editor/qt/quiet_accessibility.h"
+
 namespace {
 constexpr int kBreakpointMarker = 1;
 // The widest caret that the control draws itself.
@@ -19,6 +21,7 @@ constexpr size_t kSpareBytes = 4096;
 }  // namespace
 
 NcEditor::NcEditor(QWidget* parent) : QsciScintilla(parent) {
+  quiet_ = new QuietAccessibility(this);
   setUtf8(true);
   setEolMode(EolWindows);
   setEolVisibility(false);
@@ -123,6 +126,7 @@ void NcEditor::setTextUtf8(const std::string& text) {
   // With its length: a NUL inside the text must not end it.
   SendScintilla(SCI_APPENDTEXT, static_cast<uintptr_t>(text.size()), text.c_str());
   endReplacingText();
+  quiet_->settle();
 }
 
 bool NcEditor::loadPlainFile(const std::string& path, const FileSurvey& survey) {
@@ -139,6 +143,7 @@ bool NcEditor::loadPlainFile(const std::string& path, const FileSurvey& survey) 
   });
   endReplacingText();
   SendScintilla(SCI_SETMODEVENTMASK, static_cast<unsigned long>(events));
+  quiet_->settle();
   return read;
 }
 
@@ -166,6 +171,7 @@ std::string_view NcEditor::textView() const {
 void NcEditor::appendLineUtf8(const std::string& line) {
   std::string s = line + "\r\n";
   SendScintilla(SCI_APPENDTEXT, static_cast<uintptr_t>(s.size()), s.c_str());
+  quiet_->settle();
 }
 
 void NcEditor::clearText() {
@@ -175,6 +181,7 @@ void NcEditor::clearText() {
   SendScintilla(SCI_SETUNDOCOLLECTION, 1UL);
   SendScintilla(SCI_EMPTYUNDOBUFFER);
   breakpoint_ = -1;
+  quiet_->settle();
 }
 
 BufferLines NcEditor::lines() const {
@@ -210,6 +217,7 @@ void NcEditor::replaceRange(long begin, long end, const std::string& text) {
   SendScintilla(SCI_SETTARGETRANGE, static_cast<unsigned long>(begin), end);
   SendScintilla(SCI_REPLACETARGET, static_cast<uintptr_t>(text.size()), text.data());
   SendScintilla(SCI_ENDUNDOACTION);
+  quiet_->settle();
 }
 
 int NcEditor::lineCountAll() const { return static_cast<int>(SendScintilla(SCI_GETLINECOUNT)); }
@@ -255,6 +263,19 @@ void NcEditor::setModified(bool modified) {
 }
 bool NcEditor::canUndo() const { return SendScintilla(SCI_CANUNDO) != 0; }
 void NcEditor::emptyUndoBuffer() { SendScintilla(SCI_EMPTYUNDOBUFFER); }
+
+// A change made while an event is handled is reported before the event is done.
+bool NcEditor::event(QEvent* e) {
+  const bool handled = QsciScintilla::event(e);
+  if (quiet_) quiet_->settle();   // null while the editor is being built
+  return handled;
+}
+
+bool NcEditor::viewportEvent(QEvent* e) {
+  const bool handled = QsciScintilla::viewportEvent(e);
+  quiet_->settle();
+  return handled;
+}
 
 void NcEditor::keyPressEvent(QKeyEvent* e) {
   // The window sees the key before the editor acts on it, like a key-down handler.

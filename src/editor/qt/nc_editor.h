@@ -14,6 +14,8 @@
 #include "editor/nc_file.h"
 #include "editor/text_lines.h"
 
+class QuietAccessibility;
+
 class NcEditor : public QsciScintilla {
   Q_OBJECT
  public:
@@ -98,6 +100,8 @@ class NcEditor : public QsciScintilla {
   void dragMoveEvent(QDragMoveEvent* e) override;
   void dropEvent(QDropEvent* e) override;
   void paintEvent(QPaintEvent* e) override;
+  bool event(QEvent* e) override;
+  bool viewportEvent(QEvent* e) override;
   void focusInEvent(QFocusEvent* e) override;
   void focusOutEvent(QFocusEvent* e) override;
 
@@ -115,4 +119,5 @@ class NcEditor : public QsciScintilla {
   int lineNumberDigits_ = 0;
   int caretWidth_ = 1;
   QRect lastCaretRect_;
+  QuietAccessibility* quiet_ = nullptr;
 };
