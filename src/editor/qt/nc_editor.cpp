@@ -18,6 +18,9 @@ constexpr int kBreakpointMarker = 1;
 constexpr int kLineCaretMaxWidth = 3;
 // Free room left after a loaded text.
 constexpr size_t kSpareBytes = 4096;
+// Longer caret lines keep the caret lit: each blink repaints the line, and the control's repaint of a
+// line walks all of it.
+constexpr long kBlinkLineBytes = 64 * 1024;
 }  // namespace
 
 NcEditor::NcEditor(QWidget* parent) : QsciScintilla(parent) {
@@ -40,6 +43,8 @@ NcEditor::NcEditor(QWidget* parent) : QsciScintilla(parent) {
   updateLineNumberWidth();
   connect(this, &QsciScintilla::linesChanged, this, &NcEditor::updateLineNumberWidth);
   connect(this, &QsciScintilla::cursorPositionChanged, this, &NcEditor::caretMoved);
+  caretPeriod_ = static_cast<int>(SendScintilla(SCI_GETCARETPERIOD));
+  connect(this, &QsciScintillaBase::SCN_UPDATEUI, this, &NcEditor::fitCaretBlink);
   // Breakpoint gutter: the mark's column right of the numbers; both take clicks.
   setMarginType(1, SymbolMargin);
   setMarginMarkerMask(1, 1 << kBreakpointMarker);
@@ -97,6 +102,13 @@ void NcEditor::caretMoved() {
   if (!lastCaretRect_.isEmpty()) viewport()->update(lastCaretRect_);
   if (!now.isEmpty()) viewport()->update(now);
   lastCaretRect_ = now;
+}
+
+void NcEditor::fitCaretBlink() {
+  const int line = lineOfPos(caretPos());
+  const long length = SendScintilla(SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line)) - lineStartPos(line);
+  const long period = length > kBlinkLineBytes ? 0 : caretPeriod_;
+  if (SendScintilla(SCI_GETCARETPERIOD) != period) SendScintilla(SCI_SETCARETPERIOD, static_cast<unsigned long>(period));
 }
 
 void NcEditor::focusInEvent(QFocusEvent* e) {

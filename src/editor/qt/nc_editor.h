@@ -111,6 +111,7 @@ class NcEditor : public QsciScintilla {
   void placeBreakpointMark();
   void updateLineNumberWidth();
   void caretMoved();
+  void fitCaretBlink();
 
   bool forcedModified_ = false;
   int breakpoint_ = -1;
@@ -120,4 +121,5 @@ class NcEditor : public QsciScintilla {
   int caretWidth_ = 1;
   QRect lastCaretRect_;
   QuietAccessibility* quiet_ = nullptr;
+  int caretPeriod_ = 0;   // the control's blink period in ms
 };
