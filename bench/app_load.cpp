@@ -48,6 +48,33 @@ const std::string& nulFile() {
   return path;
 }
 
+// The first ~1 MB of the text, for the open of a small program.
+const std::string& smallFile() {
+  static std::string path = [] {
+    const std::string& t = ncText();
+    std::string p = "/tmp/tesvo_bench_load_small.nc";
+    writeBenchFile(p, t.substr(0, t.find("\r\n", 1'000'000) + 2));
+    return p;
+  }();
+  return path;
+}
+
+void BM_OpenSmallIntoEditor(benchmark::State& state) {
+  TMainForm form;
+  for (auto _ : state) benchmark::DoNotOptimize(form.LoadTextFile(form.RichEdit1, smallFile(), true));
+}
+
+void BM_BareSetTextSmall(benchmark::State& state) {
+  QsciScintilla editor;
+  editor.setUtf8(true);
+  const std::string& t = ncText();
+  std::string utf8 = cp932::toUtf8(std::string_view(t).substr(0, t.find("\r\n", 1'000'000) + 2));
+  for (auto _ : state) {
+    editor.SendScintilla(QsciScintilla::SCI_CLEARALL);
+    editor.SendScintilla(QsciScintilla::SCI_SETTEXT, utf8.c_str());
+  }
+}
+
 void BM_OpenLineByLine(benchmark::State& state) {
   qputenv("TESVOV3_PROMPTS", "yes");   // the format question is answered Yes
   TMainForm form;
@@ -84,6 +111,8 @@ void BM_BareSetText(benchmark::State& state) {
 BENCHMARK(BM_OpenIntoEditor)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_BareSetText)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_OpenLineByLine)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_OpenSmallIntoEditor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareSetTextSmall)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -95,6 +124,7 @@ int main(int argc, char** argv) {
   benchmark::Shutdown();
   std::remove(ncFile().c_str());
   std::remove(nulFile().c_str());
+  std::remove(smallFile().c_str());
   return 0;
 }
 namespace {

@@ -1,7 +1,11 @@
 // The real TesvoV3 sending to or receiving from the simulated NC at a line's byte rate: how much of
 // one CPU core the program uses meanwhile, and how many bytes a second moved. Run by hand:
 //
-//   bench_app_transfer [send|receive|dnc] [--seconds N] [--rate BPS] [--x11]
+//   bench_app_transfer [send|receive|dnc] [--seconds N] [--rate BPS] [--x11] [--far] [--long-line MB]
+//
+// --far (dnc): the start program calls a program at the end of a ~100 MB text, so that the editor's
+// caret follows the feed there. --long-line (send, dnc): the program's body is one line of MB
+// megabytes.
 //
 // The program runs offscreen unless --x11 is given; then it uses the DISPLAY of the environment
 // (a virtual X display, for instance). nc_sim reads (send) or writes (receive) at the rate; the
@@ -124,6 +128,38 @@ std::string program(int lines) {
   return t + "M30\r\n";
 }
 
+// A start program that calls program 9999 over and over; ~100 MB of other programs; program 9999.
+std::string farCall(int bodyLines) {
+  std::string t = "O0001(MAIN)\r\nN1 G90 M98 P9999 L9999\r\nM30\r\n";
+  t.reserve(105'000'000);
+  char buf[96];
+  for (int p = 1000; t.size() < 100'000'000; ++p) {
+    std::snprintf(buf, sizeof buf, "O%04d(PART)\r\n", 1000 + p % 8000);
+    t += buf;
+    for (int i = 0; i < 64; ++i) {
+      std::snprintf(buf, sizeof buf, "N%05d G01 X%d.%03d Y-%d.5 F1200\r\n", i, p % 997, i, p % 313);
+      t += buf;
+    }
+    t += "M99\r\n";
+  }
+  std::string body = program(bodyLines);
+  body.replace(0, 5, "O9999");
+  body.replace(body.size() - 5, 5, "M99\r\n");
+  return t + body;
+}
+
+// A program whose body is one line of `bytes` bytes.
+std::string longLine(size_t bytes) {
+  std::string t = "O1234\r\n";
+  t.reserve(bytes + 64);
+  char word[40];
+  for (int i = 0; t.size() < bytes; ++i) {
+    std::snprintf(word, sizeof word, "N%05dG01X%d.Y%d.", i % 100000, i % 997, i % 313);
+    t += word;
+  }
+  return t + "\r\nM30\r\n";
+}
+
 void writeFile(const fs::path& p, const std::string& bytes) { std::ofstream(p, std::ios::binary) << bytes; }
 
 }  // namespace
@@ -133,14 +169,19 @@ int main(int argc, char** argv) {
   int seconds = 20;
   int rate = 1745;
   bool x11 = false;
+  bool far = false;
+  int longLineMb = 0;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--seconds" && i + 1 < argc) seconds = std::atoi(argv[++i]);
     else if (a == "--rate" && i + 1 < argc) rate = std::atoi(argv[++i]);
     else if (a == "--x11") x11 = true;
+    else if (a == "--far") far = true;
+    else if (a == "--long-line" && i + 1 < argc) longLineMb = std::atoi(argv[++i]);
     else if (a == "send" || a == "receive" || a == "dnc") mode = a;
     else {
-      std::fprintf(stderr, "usage: %s [send|receive|dnc] [--seconds N] [--rate BPS] [--x11]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [send|receive|dnc] [--seconds N] [--rate BPS] [--x11] [--far] [--long-line MB]\n",
+                   argv[0]);
       return 1;
     }
   }
@@ -150,7 +191,10 @@ int main(int argc, char** argv) {
   if (!mkdtemp(tmpl)) return 2;
   const fs::path home = tmpl;
   // Long enough to keep the line busy well past the measurement.
-  const std::string text = program(rate * (seconds + 30) / 30 + 1000);
+  const int lines = rate * (seconds + 30) / 30 + 1000;
+  const std::string text = longLineMb > 0             ? longLine(static_cast<size_t>(longLineMb) * 1'000'000)
+                           : far && mode == "dnc"     ? farCall(200)
+                                                      : program(lines);
   writeFile(home / "a.nc", text);
   writeFile(home / "stream.bin", "%\n" + [&] {
     std::string s;
@@ -192,7 +236,7 @@ int main(int argc, char** argv) {
   // The bytes that move: what nc_sim reads from the PC (send) or writes to it (receive).
   auto moved = [&] { return ioBytes(sim.pid, receive ? "wchar" : "rchar"); };
   const long long before = moved();
-  for (int waited = 0; moved() < before + rate && waited < 300; ++waited)
+  for (int waited = 0; moved() < before + rate && waited < 1200; ++waited)
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   // A second to settle, then the measurement.
   std::this_thread::sleep_for(std::chrono::seconds(1));
@@ -218,8 +262,12 @@ int main(int argc, char** argv) {
   const double cpu = 100.0 * static_cast<double>(ticks1 - ticks0) / static_cast<double>(sysconf(_SC_CLK_TCK)) / elapsed;
   const double cpuExact = 100.0 * static_cast<double>(ns1 - ns0) / 1e9 / elapsed;
   const double bps = static_cast<double>(bytes1 - bytes0) / elapsed;
-  std::printf("%s (%s, %d B/s for %.1f s): CPU %.2f%% of one core (%.2f%% by schedstat), %.0f bytes/s moved "
+  std::printf("%s%s (%s, %d B/s for %.1f s): CPU %.2f%% of one core (%.2f%% by schedstat), %.0f bytes/s moved "
               "(%.1f%% of the rate)\n",
-              mode.c_str(), x11 ? "X11" : "offscreen", rate, elapsed, cpu, cpuExact, bps, 100.0 * bps / rate);
+              mode.c_str(),
+              longLineMb > 0 ? (" of a " + std::to_string(longLineMb) + " MB line").c_str()
+              : far          ? " from a program at the end of ~100 MB"
+                             : "",
+              x11 ? "X11" : "offscreen", rate, elapsed, cpu, cpuExact, bps, 100.0 * bps / rate);
   return 0;
 }

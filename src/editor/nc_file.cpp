@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <memory>
 
 #include "util/cp932.h"
 #include "util/utility.h"
@@ -99,15 +100,19 @@ bool readInPieces(const std::string& path, int64_t limit, size_t pieceBytes,
                   const std::function<bool(std::string_view)>& take) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
-  std::string piece(pieceBytes, '\0');
+  // A small file gets a buffer of its own size: the buffer is not cleared, but every page of it that
+  // is touched costs its first write.
+  const int64_t size = regularFileSize(path);
+  if (size >= 0) pieceBytes = static_cast<size_t>(std::clamp<int64_t>(std::min(size, limit), 1, static_cast<int64_t>(pieceBytes)));
+  const auto piece = std::make_unique_for_overwrite<char[]>(pieceBytes);
   int64_t left = limit;
   while (left > 0) {
-    in.read(piece.data(), static_cast<std::streamsize>(std::min<int64_t>(left, static_cast<int64_t>(pieceBytes))));
+    in.read(piece.get(), static_cast<std::streamsize>(std::min<int64_t>(left, static_cast<int64_t>(pieceBytes))));
     const std::streamsize n = in.gcount();
     if (in.bad()) return false;
     if (n <= 0) break;
     left -= n;
-    if (!take(std::string_view(piece.data(), static_cast<size_t>(n)))) break;
+    if (!take(std::string_view(piece.get(), static_cast<size_t>(n)))) break;
   }
   return !in.bad();
 }

@@ -13,6 +13,8 @@
 #include <Qsci/qscicommand.h>
 #include <Qsci/qscicommandset.h>
 
+#include "editor/qt/quiet_accessibility.h"
+
 namespace {
 constexpr int kBreakpointMarker = 1;
 // The widest caret that the control draws itself.
@@ -21,9 +23,13 @@ constexpr int kLineCaretMaxWidth = 3;
 constexpr int kLineNumberDigits = 5;
 // Free room left after a loaded text.
 constexpr size_t kSpareBytes = 4096;
+// Longer caret lines keep the caret lit: each blink repaints the line, and the control's repaint of a
+// line walks all of it.
+constexpr long kBlinkLineBytes = 64 * 1024;
 }  // namespace
 
 NcEditor::NcEditor(QWidget* parent) : QsciScintilla(parent) {
+  quiet_ = new QuietAccessibility(this);
   setUtf8(true);
   setEolMode(EolWindows);
   setEolVisibility(false);
@@ -43,6 +49,8 @@ NcEditor::NcEditor(QWidget* parent) : QsciScintilla(parent) {
   updateLineNumberWidth();
   connect(this, &QsciScintilla::linesChanged, this, &NcEditor::updateLineNumberWidth);
   connect(this, &QsciScintilla::cursorPositionChanged, this, &NcEditor::caretMoved);
+  caretPeriod_ = static_cast<int>(SendScintilla(SCI_GETCARETPERIOD));
+  connect(this, &QsciScintillaBase::SCN_UPDATEUI, this, &NcEditor::fitCaretBlink);
   // Breakpoint gutter: the mark's column right of the numbers; both take clicks.
   setMarginType(1, SymbolMargin);
   setMarginMarkerMask(1, 1 << kBreakpointMarker);
@@ -133,6 +141,13 @@ void NcEditor::caretMoved() {
   lastCaretRect_ = now;
 }
 
+void NcEditor::fitCaretBlink() {
+  const int line = lineOfPos(caretPos());
+  const long length = SendScintilla(SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line)) - lineStartPos(line);
+  const long period = length > kBlinkLineBytes ? 0 : caretPeriod_;
+  if (SendScintilla(SCI_GETCARETPERIOD) != period) SendScintilla(SCI_SETCARETPERIOD, static_cast<unsigned long>(period));
+}
+
 void NcEditor::focusInEvent(QFocusEvent* e) {
   QsciScintilla::focusInEvent(e);
   if (!lastCaretRect_.isEmpty()) viewport()->update(lastCaretRect_);
@@ -163,6 +178,7 @@ void NcEditor::setTextUtf8(const std::string& text) {
   // With its length: a NUL inside the text must not end it.
   SendScintilla(SCI_APPENDTEXT, static_cast<uintptr_t>(text.size()), text.c_str());
   endReplacingText();
+  quiet_->settle();
 }
 
 bool NcEditor::loadPlainFile(const std::string& path, const FileSurvey& survey) {
@@ -179,6 +195,7 @@ bool NcEditor::loadPlainFile(const std::string& path, const FileSurvey& survey) 
   });
   endReplacingText();
   SendScintilla(SCI_SETMODEVENTMASK, static_cast<unsigned long>(events));
+  quiet_->settle();
   return read;
 }
 
@@ -207,6 +224,7 @@ std::string_view NcEditor::textView() const {
 void NcEditor::appendLineUtf8(const std::string& line) {
   std::string s = line + "\r\n";
   SendScintilla(SCI_APPENDTEXT, static_cast<uintptr_t>(s.size()), s.c_str());
+  quiet_->settle();
 }
 
 void NcEditor::clearText() {
@@ -217,6 +235,7 @@ void NcEditor::clearText() {
   SendScintilla(SCI_EMPTYUNDOBUFFER);
   breakpoint_ = -1;
   updateLineNumberWidth();
+  quiet_->settle();
 }
 
 BufferLines NcEditor::lines() const {
@@ -252,6 +271,7 @@ void NcEditor::replaceRange(long begin, long end, const std::string& text) {
   SendScintilla(SCI_SETTARGETRANGE, static_cast<unsigned long>(begin), end);
   SendScintilla(SCI_REPLACETARGET, static_cast<uintptr_t>(text.size()), text.data());
   SendScintilla(SCI_ENDUNDOACTION);
+  quiet_->settle();
 }
 
 int NcEditor::lineCountAll() const { return static_cast<int>(SendScintilla(SCI_GETLINECOUNT)); }
@@ -325,6 +345,19 @@ bool NcEditor::isEditingKey(const QKeyEvent* e) const {
   // A typed character.
   const QString text = e->text();
   return !text.isEmpty() && text[0].isPrint() && !(mods & Qt::ControlModifier);
+}
+
+// A change made while an event is handled is reported before the event is done.
+bool NcEditor::event(QEvent* e) {
+  const bool handled = QsciScintilla::event(e);
+  if (quiet_) quiet_->settle();   // null while the editor is being built
+  return handled;
+}
+
+bool NcEditor::viewportEvent(QEvent* e) {
+  const bool handled = QsciScintilla::viewportEvent(e);
+  quiet_->settle();
+  return handled;
 }
 
 void NcEditor::keyPressEvent(QKeyEvent* e) {

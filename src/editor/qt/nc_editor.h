@@ -15,6 +15,8 @@
 #include "editor/nc_file.h"
 #include "editor/text_lines.h"
 
+class QuietAccessibility;
+
 class NcEditor : public QsciScintilla {
   Q_OBJECT
  public:
@@ -104,6 +106,8 @@ class NcEditor : public QsciScintilla {
   void dragMoveEvent(QDragMoveEvent* e) override;
   void dropEvent(QDropEvent* e) override;
   void paintEvent(QPaintEvent* e) override;
+  bool event(QEvent* e) override;
+  bool viewportEvent(QEvent* e) override;
   void focusInEvent(QFocusEvent* e) override;
   void focusOutEvent(QFocusEvent* e) override;
 
@@ -115,6 +119,7 @@ class NcEditor : public QsciScintilla {
   void paintLineNumbers(const QRegion& region);
   void caretMoved();
   bool isEditingKey(const QKeyEvent* e) const;
+  void fitCaretBlink();
 
   bool forcedModified_ = false;
   int breakpoint_ = -1;
@@ -123,4 +128,6 @@ class NcEditor : public QsciScintilla {
   int lineNumberDigits_ = 0;
   int caretWidth_ = 1;
   QRect lastCaretRect_;
+  QuietAccessibility* quiet_ = nullptr;
+  int caretPeriod_ = 0;   // the control's blink period in ms
 };
