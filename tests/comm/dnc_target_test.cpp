@@ -167,6 +167,8 @@ TEST_F(DncTargetTest, RemainderTrimmingOnTheIndexPath) {
       {"X1 (A) P1000", "M98 P1000", "X1(A)"},
       {"X1 (LOOP) P1000", "M98 P1000", ""},
       {"G91 P1000 P1000", "M98 P1000", "G91"},
+      {"N1 G90  P 1000", "M98 P 1000", "G90"},
+      {" P  01000", "M98 P  01000", ""},
       {"", "M98 P1000", ""},
   };
   for (const Case& c : cases) {
