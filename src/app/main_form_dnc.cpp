@@ -31,12 +31,12 @@ void TMainForm::connectDncForm() {
   h.lineCount = [this] { return RichEdit1->lineCountAll(); };
   h.line = [this](int i) { return cp932::toCp932(RichEdit1->lineTextUtf8(i)); };
   h.findDncTarget = [this](int line, int mode) { return FindDncTarget(line, mode); };
-  h.chooseFile = [this]() -> std::optional<std::string> {
+  h.chooseFile = [this]() -> std::optional<TDncForm::Host::FileChoice> {
     auto choice = runFileDialog({false, "", Document.DataFolder, "", OptionValues.FilterIndex});
     if (!choice) return std::nullopt;
-    if (choice->filterIndex > 0) OptionValues.FilterIndex = choice->filterIndex;
-    return choice->path;
+    return TDncForm::Host::FileChoice{choice->path, choice->filterIndex};
   };
+  h.keepFilterIndex = [](int index) { OptionValues.FilterIndex = index; };
   h.appendFile = [this](const std::string& file) { return appendDncFile(file); };
   h.programItems = [this] { return ProgramIndex.items(); };
   h.processMessages = [] { QApplication::processEvents(); };

@@ -13,8 +13,9 @@ namespace {
 const char* const kDncMode = "<< DNC運転ﾓｰﾄﾞ >>";
 const char* const kProgramLabel = "送信中のﾌﾟﾛｸﾞﾗﾑ番号 => ";
 
-// Control lines that follow one another without a sent line (a GOTO onto itself, say) must not
-// keep the operator from stopping the run: every so many of them the abort request is looked at.
+// Control lines that follow one another without a sent line (the returns of a sub that sends
+// nothing, called with a large L) must not keep the operator from stopping the run: every so many
+// of them the abort request is looked at.
 constexpr int kControlStepsPerPump = 256;
 
 }  // namespace
@@ -58,7 +59,10 @@ void TDncSend::SendDnc() {
       end = RunPass();
     } catch (const nc_numbers::UnreadableNumber& e) {
       // A refusal like the others, and a run that cannot go on: an unattended one ends too.
-      ReportUnreadable(e);
+      try {
+        ReportUnreadable(e);
+      } catch (...) {
+      }
       send_.EndOnError(true, true);
       return;
     } catch (...) {
