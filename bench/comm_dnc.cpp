@@ -121,6 +121,67 @@ void BM_DncTargetSearchAfterIndexChange(benchmark::State& st) {
 }
 BENCHMARK(BM_DncTargetSearchAfterIndexChange)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// A GOTO in a program of 1,000,000 lines: "GOTO 10" on its last line jumps back to N10 below its
+// header, and "GOTO 20" on its third line forward to N20 near its end.
+struct GotoText {
+  std::vector<std::string> lines;
+  TProgramIndex index;
+  int backLine = 0;     // 1-based line of "GOTO 10"
+  int forwardLine = 3;  // 1-based line of "GOTO 20"
+};
+
+const GotoText& LongProgram() {
+  static const std::unique_ptr<GotoText> text = [] {
+    constexpr int kLines = 1'000'000;
+    auto t = std::make_unique<GotoText>();
+    t->lines.reserve(kLines);
+    t->lines = {"O1(LONG)", "N10 G90 G00 X0 Y0", "GOTO 20"};
+    while (static_cast<int>(t->lines.size()) < kLines - 2) t->lines.emplace_back("G01 X12.345 Y-6.789 F800.");
+    t->lines.emplace_back("N20 M30");
+    t->lines.emplace_back("GOTO 10");
+    t->backLine = kLines;
+    std::string joined;
+    for (const std::string& l : t->lines) joined += l + "\r\n";
+    BufferLines view(joined);
+    t->index.scan(view, {false, false, false, -1});
+    return t;
+  }();
+  return *text;
+}
+
+struct GotoFixture {
+  FakeTransferHost host;
+  TTransferState state;
+  TDncState dnc;
+  TDncTargetSearch search;
+  GotoFixture() : search(host, state, dnc, LongProgram().index) { host.lines = LongProgram().lines; }
+};
+
+// Every GOTO of a DNC send after the first one of its program.
+void BM_DncGotoSearch(benchmark::State& st) {
+  GotoFixture f;
+  TDncTargetSearch::TextHold hold(f.search);
+  const int from = st.range(0) == 0 ? LongProgram().backLine : LongProgram().forwardLine;
+  int found = 0;
+  for (auto _ : st) {
+    found = f.search.FindDncTarget(from, 1);
+    benchmark::DoNotOptimize(found);
+  }
+  if (found != (st.range(0) == 0 ? 2 : LongProgram().backLine - 1)) st.SkipWithError("wrong GOTO target");
+  st.counters["lines"] = static_cast<double>(LongProgram().lines.size());
+}
+BENCHMARK(BM_DncGotoSearch)->Arg(0)->Arg(1)->ArgName("forward")->Unit(benchmark::kMicrosecond);
+
+// The first GOTO of a program also reads the program's sequence numbers.
+void BM_DncGotoSearchFirst(benchmark::State& st) {
+  GotoFixture f;
+  for (auto _ : st) {
+    TDncTargetSearch::TextHold hold(f.search);
+    benchmark::DoNotOptimize(f.search.FindDncTarget(LongProgram().backLine, 1));
+  }
+}
+BENCHMARK(BM_DncGotoSearchFirst)->Unit(benchmark::kMillisecond);
+
 void BM_DncSendPerByte(benchmark::State& st) {
   Fixture f;
   uint64_t sent = 0;

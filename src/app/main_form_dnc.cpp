@@ -31,12 +31,12 @@ void TMainForm::connectDncForm() {
   h.lineCount = [this] { return RichEdit1->lineCountAll(); };
   h.line = [this](int i) { return cp932::toCp932(RichEdit1->lineTextUtf8(i)); };
   h.findDncTarget = [this](int line, int mode) { return FindDncTarget(line, mode); };
-  h.chooseFile = [this]() -> std::optional<std::string> {
+  h.chooseFile = [this]() -> std::optional<TDncForm::Host::FileChoice> {
     auto choice = runFileDialog({false, "", Document.DataFolder, "", OptionValues.FilterIndex});
     if (!choice) return std::nullopt;
-    if (choice->filterIndex > 0) OptionValues.FilterIndex = choice->filterIndex;
-    return choice->path;
+    return TDncForm::Host::FileChoice{choice->path, choice->filterIndex};
   };
+  h.keepFilterIndex = [](int index) { OptionValues.FilterIndex = index; };
   h.appendFile = [this](const std::string& file) { return appendDncFile(file); };
   h.programItems = [this] { return ProgramIndex.items(); };
   h.processMessages = [] { QApplication::processEvents(); };
@@ -48,11 +48,14 @@ bool TMainForm::appendDncFile(const std::string& file) {
   ProgramIndex.Complete = false;
   // The editor is read-only while the DNC send prepares; the text grows below by one line break.
   const bool readOnly = RichEdit1->isReadOnly();
+  // The added programs are no edit of the document: unsaved edits made before keep their save
+  // question, and an unedited document stays unedited.
+  const bool modified = RichEdit1->isModified();
   RichEdit1->setReadOnly(false);
   const std::string added = "\r\n" + *read.text;
   RichEdit1->SendScintilla(QsciScintilla::SCI_APPENDTEXT, static_cast<uintptr_t>(added.size()), added.c_str());
   RichEdit1->setReadOnly(readOnly);
-  RichEdit1->setModified(false);
+  if (!modified) RichEdit1->setModified(false);
   // The index is rebuilt here and now: the automatic scan does not run during a transfer and may be
   // switched off, so waiting for it could wait for ever.
   BufferLines lines(RichEdit1->textView(), RichEdit1->lineCountAll(),

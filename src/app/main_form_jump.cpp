@@ -15,11 +15,12 @@ void TMainForm::jumpClick() {
   if (RichEdit1->length() == 0) return;
   long selStart = RichEdit1->SendScintilla(QsciScintilla::SCI_GETSELECTIONSTART);
   BufferLines lines = RichEdit1->lines();
-  JumpSearchResult r = findJumpTarget(lines, RichEdit1->lineOfPos(selStart), ProgramIndex.items());
-  if (!r.status.empty()) {
-    SetEditStatus(6, r.status);
-    StatusBar1->repaint();
-  }
+  // The status shows while the search runs (it processes no events): it is painted at once.
+  JumpSearchResult r = findJumpTarget(lines, RichEdit1->lineOfPos(selStart), ProgramIndex.items(),
+                                      [this](const std::string& status) {
+                                        SetEditStatus(6, status);
+                                        StatusBar1->repaint();
+                                      });
   // An index item may point past the end of a text edited since the last scan.
   bool found = r.found && r.line < RichEdit1->lineCountAll();
   if (found) {

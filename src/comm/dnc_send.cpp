@@ -13,8 +13,9 @@ namespace {
 const char* const kDncMode = "<< DNC運転ﾓｰﾄﾞ >>";
 const char* const kProgramLabel = "送信中のﾌﾟﾛｸﾞﾗﾑ番号 => ";
 
-// Control lines that follow one another without a sent line (a GOTO onto itself, say) must not
-// keep the operator from stopping the run: every so many of them the abort request is looked at.
+// Control lines that follow one another without a sent line (the returns of a sub that sends
+// nothing, called with a large L) must not keep the operator from stopping the run: every so many
+// of them the abort request is looked at.
 constexpr int kControlStepsPerPump = 256;
 
 }  // namespace
@@ -43,9 +44,9 @@ void TDncSend::SetLabel(std::string text) {
   host_.setTransferLabel(label_);
 }
 
-void TDncSend::ShowLevel(int passes) {
+void TDncSend::ShowLevel(std::optional<int> passes) {
   std::string text = std::string(kDncMode) + " ﾚﾍﾞﾙ" + std::to_string(dnc_.Level);
-  if (passes > 0) text += "[L=" + std::to_string(passes) + "]";
+  if (passes) text += "[L=" + std::to_string(*passes) + "]";
   host_.setTransferStatus(1, text);
 }
 
@@ -56,12 +57,24 @@ void TDncSend::SendDnc() {
     PassEnd end;
     try {
       end = RunPass();
+    } catch (const nc_numbers::UnreadableNumber& e) {
+      // A refusal like the others, and a run that cannot go on: an unattended one ends too.
+      try {
+        ReportUnreadable(e);
+      } catch (...) {
+      }
+      send_.EndOnError(true, true);
+      return;
     } catch (...) {
       send_.AbortSendOnCaught(true);
       return;
     }
     if (end == PassEnd::Stopped) {
       send_.AbortSend(true);
+      return;
+    }
+    if (end == PassEnd::SeriesStopped) {
+      send_.EndSeriesBetweenPasses(true);
       return;
     }
     if (end == PassEnd::Normal) return;
@@ -125,9 +138,16 @@ TDncSend::PassEnd TDncSend::Lines() {
   if (lines_ > 0 && host_.editorLine(lines_ - 1).empty()) --lines_;
   const bool m02AsM99 = send_.Options().DncM02AsM99 == "Y";
 
+  // The editor is read-only from here on: GOTO targets are kept per program.
+  TDncTargetSearch::TextHold hold(search_);
+
   int m = dnc_.StartLine;
   bool prologue = true;  // the line was reached by counting on (or is the start line)
   int controlSteps = 0;
+  // Control steps without a sent line follow from the line and the call stack alone, so a GOTO
+  // met again in the same state sends nothing for ever. The state at a GOTO is kept at every
+  // power of two of GOTOs since the last sent line and compared with each later one.
+  GotoWatch watch;
   while (m >= 1 && m <= lines_) {
     const std::string line = host_.editorLine(m - 1);
     if (prologue) Prologue(m, line);
@@ -149,8 +169,14 @@ TDncSend::PassEnd TDncSend::Lines() {
         dnc_.LevelLabel[dnc_.Level] = label_;
         ++dnc_.Level;
         ShowLevel();
-        const std::optional<int> passes = DncRepeatCount(dnc_.CallRest);
-        if (passes) ShowLevel(*passes);
+        std::optional<int> passes;
+        try {
+          passes = DncRepeatCount(dnc_.CallRest);
+        } catch (nc_numbers::UnreadableNumber& e) {
+          e.line = m;
+          throw;
+        }
+        if (passes) ShowLevel(passes);
         dnc_.RepeatCount[dnc_.Level] = passes.value_or(1);
         const int target = search_.FindDncTarget(m, TDncTargetSearch::kFromSend);
         state_.Phase = phase::DncCallFound;
@@ -162,6 +188,11 @@ TDncSend::PassEnd TDncSend::Lines() {
         continue;
       }
       case DncControl::Goto: {
+        if (watch.Repeats(ControlState(m))) {
+          state_.Phase = phase::DncGotoFound;
+          RefuseGotoLoop(m, line);
+          return PassEnd::Stopped;
+        }
         const int target = search_.FindDncTarget(m, TDncTargetSearch::kFromSend);
         state_.Phase = phase::DncGotoFound;
         if (target == 0) return PassEnd::Stopped;
@@ -187,6 +218,7 @@ TDncSend::PassEnd TDncSend::Lines() {
     }
 
     controlSteps = 0;
+    watch = GotoWatch();
     if (!SendLine(line)) return PassEnd::Stopped;
     if (DncEndsRun(line)) return PassEnd::Normal;
     if (++m > lines_) return PassEnd::Normal;
@@ -194,6 +226,48 @@ TDncSend::PassEnd TDncSend::Lines() {
     prologue = true;
   }
   return PassEnd::Normal;
+}
+
+TDncSend::ControlSnapshot TDncSend::ControlState(int m) const {
+  ControlSnapshot c;
+  c.line = m;
+  c.level = dnc_.Level;
+  for (int i = 0; i < dnc_.Level; ++i) c.returnLines.push_back(dnc_.ReturnLine[static_cast<size_t>(i)]);
+  for (int i = 1; i <= dnc_.Level; ++i) {
+    c.passes.push_back(dnc_.RepeatCount[static_cast<size_t>(i)]);
+    c.subStarts.push_back(dnc_.SubStart[static_cast<size_t>(i)]);
+  }
+  c.callRest = dnc_.CallRest;
+  return c;
+}
+
+bool TDncSend::GotoWatch::Repeats(ControlSnapshot now) {
+  if (kept && *kept == now) return true;
+  if (++steps == power) {
+    kept = std::move(now);
+    power *= 2;
+    steps = 0;
+  }
+  return false;
+}
+
+void TDncSend::RefuseGotoLoop(int m, const std::string& line) {
+  const std::string named = std::to_string(m) + "行目 \"" + cp932::toUtf8(line) + "\"";
+  send_.Log("  " + named + " から送信する行の無いﾙｰﾌﾟの為中止\n");
+  prompts().show(Prompt::box("飛び先検索", named + " から送信する行が無いままﾙｰﾌﾟします｡\n送信を中止します｡",
+                             PromptButtons::Ok, PromptIcon::Exclamation));
+}
+
+void TDncSend::ReportUnreadable(const nc_numbers::UnreadableNumber& e) {
+  std::string named;
+  if (e.line >= 1 && e.line <= host_.editorLineCount())
+    named = std::to_string(e.line) + "行目 \"" + cp932::toUtf8(host_.editorLine(e.line - 1)) + "\" の";
+  // The repeat count is read with its L (a number text never begins with one).
+  const bool repeat = !e.text.empty() && e.text[0] == 'L';
+  const std::string what = (repeat ? "繰返し回数 \"" : "番号 \"") + e.text + "\" が読めません";
+  send_.Log("  " + named + what + "\n");
+  prompts().show(Prompt::box("飛び先検索", named + what + "｡\n送信を中止します｡", PromptButtons::Ok,
+                             PromptIcon::Exclamation));
 }
 
 void TDncSend::RefuseDeepCall() {
@@ -227,17 +301,22 @@ bool TDncSend::SendLine(const std::string& line) {
   host_.setTransferStatus(2, "＜＜ 送信中 ＞＞");
   const bool endsInLf = !line.empty() && line.back() == '\n';
 
-  auto writeAll = [&](int phaseNo) { return !send_.WriteData(out_, phaseNo); };
-
   out_.clear();
   // A lone "%" is not sent at all: no remainder, no line end, no step wait.
   if (!FilterSendLine(line, endsInLf ? 1 : 0, filter_, out_, state_.InComment)) return true;
-  if (!writeAll(phase::DncDataChar)) return false;
-  if (!dnc_.CallRest.empty()) {
-    out_.clear();
-    FilterCallRemainder(dnc_.CallRest, filter_, state_.InComment, out_);
-    if (!writeAll(phase::DncCallRest)) return false;
+  const std::string_view sent = out_;
+  if (dnc_.CallRest.empty()) {
+    if (send_.WriteData(sent, phase::DncDataChar)) return false;
+  } else {
+    // The remainder goes in front of a comment that ends the line, where the NC still reads it.
+    const std::size_t comment = DncCommentStart(sent);
+    const std::size_t at = comment == std::string_view::npos ? sent.size() : comment;
+    rest_.clear();
+    FilterCallRemainder(dnc_.CallRest, filter_, at < sent.size() ? false : state_.InComment, rest_);
+    if (send_.WriteData(sent.substr(0, at), phase::DncDataChar)) return false;
+    if (send_.WriteData(rest_, phase::DncCallRest)) return false;
     dnc_.CallRest.clear();
+    if (at < sent.size() && send_.WriteData(sent.substr(at), phase::DncDataChar)) return false;
   }
   if (send_.WriteLineEnd(phase::DncLineEnd)) return false;
   host_.processMessages();
@@ -249,7 +328,7 @@ TDncSend::PassEnd TDncSend::EndPass() {
   host_.setTransferStatus(1, "");
   if (send_.SendEndChars(true) != send_result::GoOn) return PassEnd::Stopped;
   send_.ShowTitleAfterTransfer();
-  host_.sleepMs(4000);
+  const bool stopped = send_.PauseBetweenPasses(4000);
   engine_.CloseCommPort();
   host_.setTransferStatus(2, "送信完了");
   host_.setTransferStatus(1, "");
@@ -257,10 +336,11 @@ TDncSend::PassEnd TDncSend::EndPass() {
   send_.Log("  DNC送信完了\n");
 
   if (state_.RepeatMode) {
+    if (stopped) return PassEnd::SeriesStopped;
     host_.selectEditorLine(dnc_.StartLine - 1);
     host_.setEditStatus(5, "");
     send_.Log("  ﾘﾋﾟｰﾄDNC送信準備完了\n");
-    host_.sleepMs(3000);
+    if (send_.PauseBetweenPasses(3000)) return PassEnd::SeriesStopped;
     ++state_.RepeatCount;
     host_.setTransferStatus(6, RepeatCountText(state_.RepeatCount));
     return PassEnd::Repeat;

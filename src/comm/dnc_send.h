@@ -5,11 +5,14 @@
 // end codes, the per-character filters, the byte writer and the endings), run with the DNC flag.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "comm/dnc_state.h"
 #include "comm/dnc_target.h"
 #include "comm/send_procedure.h"
+#include "editor/nc_numbers.h"
 
 // The deepest level that can still call: a call met at this level would be the tenth nested one.
 inline constexpr int kDncLastCallingLevel = TDncState::kSlots - 2;
@@ -31,7 +34,7 @@ class TDncSend {
   static std::string ElapsedText(int64_t ms);
 
  private:
-  enum class PassEnd { Normal, Repeat, Stopped };
+  enum class PassEnd { Normal, Repeat, Stopped, SeriesStopped };
   PassEnd RunPass();
   int StartStep();
   PassEnd Lines();
@@ -40,9 +43,29 @@ class TDncSend {
   bool SendLine(const std::string& line);
   void ReturnToCaller(int& m);
   void RefuseDeepCall();
-  void ShowLevel(int passes = 0);
+  void RefuseGotoLoop(int m, const std::string& line);
+  void ReportUnreadable(const nc_numbers::UnreadableNumber& e);
+  void ShowLevel(std::optional<int> passes = std::nullopt);
   void SetLabel(std::string text);
   std::string Elapsed() const;
+
+  // What decides the control steps that follow a line while none is sent.
+  struct ControlSnapshot {
+    int line = 0;
+    int level = 0;
+    std::vector<int> returnLines, passes, subStarts;
+    std::string callRest;
+    bool operator==(const ControlSnapshot&) const = default;
+  };
+  ControlSnapshot ControlState(int m) const;
+  struct GotoWatch {
+    // True when `now` was met before since the last sent line (found within twice the loop's
+    // length of GOTOs).
+    bool Repeats(ControlSnapshot now);
+    std::optional<ControlSnapshot> kept;
+    int steps = 0;
+    int power = 1;
+  };
 
   TSendProcedure& send_;
   TCommEngine& engine_;
@@ -52,6 +75,7 @@ class TDncSend {
   TDncTargetSearch& search_;
   SendFilterSettings filter_;
   std::string out_;
+  std::string rest_;  // the filtered call remainder of the line in work
   std::string label_;  // what the transfer label shows (UTF-8)
   int64_t startMs_ = 0;
   int lines_ = 0;

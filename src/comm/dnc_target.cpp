@@ -1,5 +1,8 @@
 #include "comm/dnc_target.h"
 
+#include <algorithm>
+#include <climits>
+#include <iterator>
 #include <optional>
 
 #include "editor/nc_numbers.h"
@@ -15,10 +18,11 @@ bool BeginsHeader(std::string_view trimmed) {
   return !trimmed.empty() && (trimmed[0] == 'O' || trimmed[0] == ':');
 }
 
-// A number text of a line (code page 932) as a whole number; the error names it in UTF-8.
-int LineNumberValue(std::string_view text) {
+// A number text of the 1-based line `lineNo` (code page 932) as a whole number; the error names
+// the text in UTF-8 and the line.
+int LineNumberValue(std::string_view text, int lineNo) {
   if (std::optional<int> v = nc_numbers::WholeNumber(text)) return *v;
-  throw nc_numbers::UnreadableNumber(cp932::toUtf8(std::string(text)));
+  throw nc_numbers::UnreadableNumber(cp932::toUtf8(std::string(text)), lineNo);
 }
 
 struct MissText {
@@ -53,7 +57,7 @@ int TDncTargetSearch::FindDncTarget(int line, int mode) {
   if (text.find('P') == npos) {
     std::optional<std::string_view> number = nc_numbers::NumberBehind(text, "GOTO");
     if (!number || number->empty() || number->find('#') != npos) return Fail(DncMiss::Macro, mode);
-    return FindSequence(line, LineNumberValue(*number), mode);
+    return FindSequence(line, LineNumberValue(*number, line), mode);
   }
   if (text.find("M99") != npos) {
     miss_ = DncMiss::M99Call;
@@ -62,7 +66,7 @@ int TDncTargetSearch::FindDncTarget(int line, int mode) {
   }
   const std::string_view number = *nc_numbers::NumberBehind(text, "P");
   if (number.empty() || number.find('#') != npos) return Fail(DncMiss::Macro, mode);
-  const int value = LineNumberValue(number);
+  const int value = LineNumberValue(number, line);
   if (index_.empty()) return ScanForProgram(value, mode);
   return FindProgram(number, value, mode);
 }
@@ -92,7 +96,8 @@ int TDncTargetSearch::FindProgram(std::string_view number, int value, int mode) 
   // Read in order, an unreadable item before the match stops the search.
   if (firstUnreadable_ < found)
     throw nc_numbers::UnreadableNumber(
-        std::string(nc_numbers::ItemNumberText(index_.items()[firstUnreadable_].header)));
+        std::string(nc_numbers::ItemNumberText(index_.items()[firstUnreadable_].header)),
+        index_.items()[firstUnreadable_].line);
   if (found == SIZE_MAX) return Fail(DncMiss::Program, mode);
   TrimCallRest(number);
   return index_.items()[found].line;
@@ -101,8 +106,9 @@ int TDncTargetSearch::FindProgram(std::string_view number, int value, int mode) 
 void TDncTargetSearch::TrimCallRest(std::string_view number) {
   std::string& rest = dnc_.CallRest;
   if (rest.empty()) return;
-  rest = Utility.ReplaceAll(rest, "P" + std::string(number), "");
+  // The blanks go first, so that the P word goes whatever blanks it was written with ("P 100").
   rest = Utility.ReplaceAll(rest, " ", "");
+  rest = Utility.ReplaceAll(rest, "P" + Utility.ReplaceAll(std::string(number), " ", ""), "");
   if (rest.find('L') != npos) {
     rest.clear();
     return;
@@ -118,32 +124,66 @@ int TDncTargetSearch::ScanForProgram(int value, int mode) {
     const std::string line = host_.editorLine(i);
     if (line.empty() || (line[0] != 'O' && line[0] != ':')) continue;
     std::string_view number = nc_numbers::LineHeaderNumberText(line);
-    if (!number.empty() && LineNumberValue(number) == value) return i + 1;
+    if (!number.empty() && LineNumberValue(number, i + 1) == value) return i + 1;
   }
   return Fail(DncMiss::Program, mode);
 }
 
 int TDncTargetSearch::FindSequence(int line, int value, int mode) {
-  // The GOTO's program begins at the nearest header at or above the GOTO line; without one the
-  // search starts at the top of the text.
+  if (!textHeld_) programs_.clear();
+  const GotoProgram& p = ProgramOf(line - 1);
+  auto it = std::lower_bound(p.lineOf.begin(), p.lineOf.end(), std::pair<int, int>(value, 0));
+  const int found = it != p.lineOf.end() && it->first == value ? it->second : INT_MAX;
+  // Read in order, an unreadable number before the match stops the search.
+  if (p.firstUnreadable != 0 && p.firstUnreadable < found)
+    throw nc_numbers::UnreadableNumber(p.unreadableText, p.firstUnreadable);
+  // Also when the next program's header came first: the number is not in the GOTO's program.
+  if (found == INT_MAX) return Fail(DncMiss::Sequence, mode);
+  return found;
+}
+
+const TDncTargetSearch::GotoProgram& TDncTargetSearch::ProgramOf(int gotoIndex) {
+  // A kept program whose lines (its header included) hold the GOTO line.
+  auto kept = programs_.upper_bound(gotoIndex + 1);
+  if (kept != programs_.begin() && gotoIndex < std::prev(kept)->second.end) return std::prev(kept)->second;
+
+  // The GOTO's program begins at the nearest header at or above the GOTO line; without one it
+  // begins at the top of the text.
   int from = 0;
-  for (int i = line - 1; i >= 0; --i) {
+  for (int i = gotoIndex; i >= 0; --i) {
     if (BeginsHeader(nc_numbers::Trim(host_.editorLine(i)))) {
       from = i + 1;
       break;
     }
   }
+  GotoProgram p;
   const int count = host_.editorLineCount();
+  p.end = count;
   for (int i = from; i < count; ++i) {
     const std::string text = host_.editorLine(i);
     const std::string_view trimmed = nc_numbers::Trim(text);
-    // The next program's header: the number is not in the GOTO's program.
-    if (BeginsHeader(trimmed)) break;
+    if (BeginsHeader(trimmed)) {
+      p.end = i;
+      break;
+    }
     if (trimmed.empty() || trimmed[0] != 'N') continue;
     std::string_view number = nc_numbers::SequenceNumberText(trimmed);
-    if (!number.empty() && LineNumberValue(number) == value) return i + 1;
+    if (number.empty()) continue;
+    if (std::optional<int> v = nc_numbers::WholeNumber(number)) {
+      p.lineOf.emplace_back(*v, i + 1);
+    } else if (p.firstUnreadable == 0) {
+      p.firstUnreadable = i + 1;
+      p.unreadableText = cp932::toUtf8(std::string(number));
+    }
   }
-  return Fail(DncMiss::Sequence, mode);
+  // By number, the first line of each number kept.
+  std::stable_sort(p.lineOf.begin(), p.lineOf.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  p.lineOf.erase(std::unique(p.lineOf.begin(), p.lineOf.end(),
+                             [](const auto& a, const auto& b) { return a.first == b.first; }),
+                 p.lineOf.end());
+  p.lineOf.shrink_to_fit();
+  return programs_.insert_or_assign(from, std::move(p)).first->second;
 }
 
 int TDncTargetSearch::Fail(DncMiss miss, int mode) {

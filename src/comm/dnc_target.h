@@ -4,9 +4,12 @@
 // sequence-number line of a GOTO inside the same program. Failures are logged and, during a send,
 // shown.
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "comm/dnc_state.h"
 #include "comm/transfer_host.h"
@@ -38,10 +41,29 @@ class TDncTargetSearch {
   // Why the last search returned 0.
   DncMiss LastMiss() const { return miss_; }
 
+  // While the text cannot change (a DNC send's line loop, with the editor read-only), the
+  // sequence numbers of a program are read once, at its first GOTO, and kept until the hold ends;
+  // without a hold every GOTO reads its program again.
+  class TextHold {
+   public:
+    explicit TextHold(TDncTargetSearch& search) : search_(search) { search_.textHeld_ = true; }
+    ~TextHold() {
+      search_.textHeld_ = false;
+      search_.programs_.clear();
+    }
+    TextHold(const TextHold&) = delete;
+    TextHold& operator=(const TextHold&) = delete;
+
+   private:
+    TDncTargetSearch& search_;
+  };
+
  private:
   int FindProgram(std::string_view number, int value, int mode);
   int ScanForProgram(int value, int mode);
   int FindSequence(int line, int value, int mode);
+  struct GotoProgram;
+  const GotoProgram& ProgramOf(int gotoIndex);
   void TrimCallRest(std::string_view number);
   int Fail(DncMiss miss, int mode);
   void RefreshMap();
@@ -56,4 +78,15 @@ class TDncTargetSearch {
   std::unordered_map<int, std::size_t> firstItem_;
   std::size_t firstUnreadable_ = SIZE_MAX;  // position of the first item whose number is unreadable
   std::uint64_t mapRevision_ = UINT64_MAX;
+
+  // The lines behind a program's header, up to the next header, as the GOTO search reads them.
+  struct GotoProgram {
+    int end = 0;  // 0-based index of the next header, or the line count
+    std::vector<std::pair<int, int>> lineOf;  // (sequence number, first 1-based line), by number
+    int firstUnreadable = 0;                  // 1-based line of the first unreadable number; 0 = none
+    std::string unreadableText;               // its number text (UTF-8)
+  };
+  // By the 0-based index of the program's first line behind its header (0 without a header).
+  std::map<int, GotoProgram> programs_;
+  bool textHeld_ = false;
 };

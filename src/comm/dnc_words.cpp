@@ -43,7 +43,10 @@ std::optional<int> DncRepeatCount(std::string_view remainder) {
   if (l == npos) return std::nullopt;
   const std::size_t paren = remainder.find('(');
   if (paren != npos && paren < l) return std::nullopt;
-  return nc_numbers::ReadWholeNumber(nc_numbers::RunOf(remainder, l + 1, "0123456789"));
+  const std::string_view digits = nc_numbers::RunOf(remainder, l + 1, "0123456789");
+  // The error names the L word as it was read ("L" alone when no digit follows).
+  if (std::optional<int> v = nc_numbers::WholeNumber(digits)) return *v;
+  throw nc_numbers::UnreadableNumber("L" + std::string(digits));
 }
 
 bool DncEndsRun(std::string_view line) {
@@ -62,4 +65,18 @@ bool DncEndsRun(std::string_view line) {
   const std::size_t m2 = line.find("M2");
   if (m2 != npos && (m2 + 2 >= line.size() || !IsDigit(line[m2 + 2])) && outside(m2)) return true;
   return false;
+}
+
+std::size_t DncCommentStart(std::string_view sent) {
+  std::size_t open = npos;
+  for (std::size_t i = 0; i < sent.size(); ++i) {
+    const char c = sent[i];
+    if (open == npos) {
+      if (c == ';' || c == '\'') return i;
+      if (c == '(') open = i;
+    } else if (c == ')') {
+      open = npos;
+    }
+  }
+  return open;
 }

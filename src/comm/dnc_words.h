@@ -1,6 +1,7 @@
 #pragma once
 // How a DNC send reads one line: which control word decides it, what a call line leaves to be sent,
 // how often a call runs, and whether a sent line ends the run. Lines are code page 932 bytes.
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,3 +29,7 @@ std::optional<int> DncRepeatCount(std::string_view remainder);
 // Whether a sent line ends the run: M02, M30, "%" or an M2 not followed by a digit, outside its
 // comment.
 bool DncEndsRun(std::string_view line);
+
+// Where the comment that ends a sent line begins: its first ";" or "'" outside parentheses, or
+// its "(" that no ")" closes; npos when the line ends in no comment.
+std::size_t DncCommentStart(std::string_view sent);

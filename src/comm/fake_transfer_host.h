@@ -18,6 +18,11 @@ class FakeTransferHost : public TransferHost {
   // Advances the virtual clock by ms (nothing really waits) and processes events once.
   void sleepMs(int ms) override;
   void sleepUs(int us) override { clockUs += us; }
+  // One pause as sleepMs has it; stop() is asked once, after it.
+  bool sleepMsUnless(int ms, const std::function<bool()>& stop) override {
+    sleepMs(ms);
+    return stop();
+  }
   // Recorded; the wait itself passes as one short sleep.
   void waitForHandle(int fd, bool output, int maxMs) override;
   LocalDateTime now() override { return wallClock; }

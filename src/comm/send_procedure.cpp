@@ -392,6 +392,10 @@ void TSendProcedure::SendData(const ProgramSkipList* excluded) {
       AbortSend(false);
       return;
     }
+    if (end == PassEnd::SeriesStopped) {
+      EndSeriesBetweenPasses(false);
+      return;
+    }
     if (end == PassEnd::Normal) return;
   }
 }
@@ -460,7 +464,7 @@ TSendProcedure::PassEnd TSendProcedure::RunPass(const ProgramSkipList* excluded)
   }
 
   ShowTitleAfterTransfer();
-  host_.sleepMs(4000);
+  const bool stopped = PauseBetweenPasses(4000);
   engine_.CloseCommPort();
 
   host_.setTransferStatus(2, "送信完了");
@@ -469,10 +473,11 @@ TSendProcedure::PassEnd TSendProcedure::RunPass(const ProgramSkipList* excluded)
   Log("  送信完了\n");
 
   if (state_.RepeatMode) {
+    if (stopped) return PassEnd::SeriesStopped;
     host_.selectEditorLine(0);
     host_.setEditStatus(5, "");
     Log("  ﾘﾋﾟｰﾄ送信準備完了\n");
-    host_.sleepMs(3000);
+    if (PauseBetweenPasses(3000)) return PassEnd::SeriesStopped;
     ++state_.RepeatCount;
     host_.setTransferStatus(6, RepeatCountText(state_.RepeatCount));
     return PassEnd::Repeat;
@@ -609,9 +614,27 @@ void TSendProcedure::AbortSendOnCaught(bool dnc) {
   } catch (...) {
   }
   // The line is gone: an unattended run ("END") must not stay open for good.
-  const bool close = lineFailed && state_.CloseAfterTransfer;
+  EndOnError(dnc, lineFailed);
+}
+
+void TSendProcedure::EndOnError(bool dnc, bool closeUnattended) {
+  const bool close = closeUnattended && state_.CloseAfterTransfer;
   AbortSendOnError(dnc);
   if (close) Guarded([&] { host_.closeProgram(); });
+}
+
+bool TSendProcedure::PauseBetweenPasses(int ms) {
+  // Outside a repeat series there is nothing left to stop: the pass has sent all it had.
+  if (!state_.RepeatMode) {
+    host_.sleepMs(ms);
+    return false;
+  }
+  return host_.sleepMsUnless(ms, [this] { return state_.AbortRequested; });
+}
+
+void TSendProcedure::EndSeriesBetweenPasses(bool dnc) {
+  Guarded([&] { Log(dnc ? "  ﾘﾋﾟｰﾄDNC送信の合間に手動操作にて中止\n" : "  ﾘﾋﾟｰﾄ送信の合間に手動操作にて中止\n"); });
+  EndingCommon(dnc);
 }
 
 void TSendProcedure::AbortSendOnError(bool dnc) {

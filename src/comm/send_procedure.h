@@ -84,6 +84,14 @@ class TSendProcedure {
   // Called inside a catch block: AbortSendOnError, and after a line failure (SendLineFailure) the
   // close that the command line's "END" asked for.
   void AbortSendOnCaught(bool dnc);
+  // AbortSendOnError; with closeUnattended also the close that the command line's "END" asked for.
+  void EndOnError(bool dnc, bool closeUnattended);
+  // The ending of a repeat series stopped by the operator between two passes: the pass before has
+  // ended whole and closed the port, so no DC4 follows; the log names the pause.
+  void EndSeriesBetweenPasses(bool dnc);
+  // The pause of ms milliseconds between the end of a repeat pass's data and the next pass; true
+  // when the operator asked to stop meanwhile (it then ends at once).
+  bool PauseBetweenPasses(int ms);
 
   // --- pieces that the DNC send shares
   // Writes one byte through the engine; the result (true = stop) goes to WriteStopped. Throws
@@ -122,7 +130,7 @@ class TSendProcedure {
   TCommEngine& engine() { return engine_; }
 
  private:
-  enum class PassEnd { Normal, Repeat, Stopped };
+  enum class PassEnd { Normal, Repeat, Stopped, SeriesStopped };
   PassEnd RunPass(const ProgramSkipList* excluded);
   // One editor line; false when the send stops.
   bool SendLine(int p, const ProgramSkipList* excluded, bool selectSend, bool punchFeed);

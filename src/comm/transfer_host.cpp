@@ -1,5 +1,7 @@
 #include "comm/transfer_host.h"
 
+#include <algorithm>
+
 #include <chrono>
 #include <thread>
 
@@ -27,6 +29,17 @@ int64_t TransferHost::editorTextBytes() {
 }
 
 void TransferHost::waitForHandle(int, bool, int) { sleepMs(1); }
+
+bool TransferHost::sleepMsUnless(int ms, const std::function<bool()>& stop) {
+  constexpr int64_t kSliceMs = 50;
+  const int64_t end = monotonicMs() + ms;
+  for (;;) {
+    if (stop()) return true;
+    const int64_t left = end - monotonicMs();
+    if (left <= 0) return false;
+    sleepMs(static_cast<int>(std::min(left, kSliceMs)));
+  }
+}
 
 void TransferHost::sleepUs(int us) {
   if (us > 0) std::this_thread::sleep_for(std::chrono::microseconds(us));

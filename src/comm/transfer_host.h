@@ -7,6 +7,7 @@
 // host's: the abort button and the ESC hook set TTransferState::AbortRequested, and the transfer
 // sees it after processMessages() or sleepMs() has let those handlers run.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -39,6 +40,9 @@ class TransferHost {
   virtual void sleepMs(int ms) = 0;
   // A wait shorter than a millisecond (a byte's time on the line) without processing events.
   virtual void sleepUs(int us);
+  // sleepMs that ends early, within a fraction of a second, once stop() is true; true when it
+  // ended so.
+  virtual bool sleepMsUnless(int ms, const std::function<bool()>& stop);
   // Returns when descriptor fd is readable (output: writable) or maxMs milliseconds have passed,
   // processing events meanwhile without keeping a CPU core busy. The default sleeps a millisecond.
   virtual void waitForHandle(int fd, bool output, int maxMs);

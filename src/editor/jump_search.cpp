@@ -31,10 +31,14 @@ JumpSearchResult unreadableLine(JumpSearchResult r, int line, std::string_view t
                      "\" の番号が読めないため､検索を中止しました｡");
 }
 
-JumpSearchResult callSearch(const TextLines& lines, std::string_view t, const std::vector<ProgramItem>& items) {
+using Searching = std::function<void(const std::string&)>;
+
+JumpSearchResult callSearch(const TextLines& lines, std::string_view t, const std::vector<ProgramItem>& items,
+                            const Searching& searching) {
   JumpSearchResult r;
   if (t.find("M99") != std::string_view::npos) return message(r, kJumpCaption, "M99 P... は検索出来ません｡");
   r.status = "ﾌﾟﾛｸﾞﾗﾑ番号検索中";
+  if (searching) searching(r.status);
   std::string_view number = *nc_numbers::NumberBehind(t, "P");
   if (number.empty() || number.find('#') != std::string_view::npos)
     return message(r, kJumpCaption, "ﾏｸﾛ変数は検索出来ません｡");
@@ -88,9 +92,10 @@ std::int64_t sequenceWordLength(std::string_view line) {
   return static_cast<std::int64_t>(n);
 }
 
-JumpSearchResult gotoSearch(const TextLines& lines, int caretLine, std::string_view t) {
+JumpSearchResult gotoSearch(const TextLines& lines, int caretLine, std::string_view t, const Searching& searching) {
   JumpSearchResult r;
   r.status = "GOTO 先検索中";
+  if (searching) searching(r.status);
   std::string_view number = *nc_numbers::NumberBehind(t, "GOTO");
   if (number.empty() || number.find('#') != std::string_view::npos)
     return message(r, kJumpCaption, "ﾏｸﾛ変数は検索出来ません｡");
@@ -126,10 +131,11 @@ JumpSearchResult gotoSearch(const TextLines& lines, int caretLine, std::string_v
 }
 }  // namespace
 
-JumpSearchResult findJumpTarget(const TextLines& lines, int caretLine, const std::vector<ProgramItem>& items) {
+JumpSearchResult findJumpTarget(const TextLines& lines, int caretLine, const std::vector<ProgramItem>& items,
+                                const Searching& searching) {
   if (isEmptyText(lines) || caretLine < 0 || caretLine >= lines.lineCount()) return {};
   std::string_view t = lines.line(caretLine);
-  if (t.find('P') != std::string_view::npos) return callSearch(lines, t, items);
-  if (t.find("GOTO") != std::string_view::npos) return gotoSearch(lines, caretLine, t);
+  if (t.find('P') != std::string_view::npos) return callSearch(lines, t, items, searching);
+  if (t.find("GOTO") != std::string_view::npos) return gotoSearch(lines, caretLine, t, searching);
   return message({}, kJumpCaption, "GOTO文､M98文,G65文を選択してください｡");
 }

@@ -3,6 +3,7 @@
 // called program (M98 P1000, M198 P1000, G65 P9010) or to the sequence number of a GOTO inside the
 // same program. Plain logic over the editor's lines and the program-number index.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,5 +27,7 @@ struct JumpSearchResult {
 };
 
 // The search from the 0-based caret line. With items, a call is looked up in the index; without,
-// the lines are scanned. An empty text gives an empty result (nothing happens).
-JumpSearchResult findJumpTarget(const TextLines& lines, int caretLine, const std::vector<ProgramItem>& items);
+// the lines are scanned. An empty text gives an empty result (nothing happens). `searching` is
+// given the status text (the result's `status`) as the search begins, before it reads the text.
+JumpSearchResult findJumpTarget(const TextLines& lines, int caretLine, const std::vector<ProgramItem>& items,
+                                const std::function<void(const std::string&)>& searching = {});

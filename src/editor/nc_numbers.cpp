@@ -59,8 +59,8 @@ std::optional<int> WholeNumber(std::string_view text) {
   return static_cast<int>(v);
 }
 
-UnreadableNumber::UnreadableNumber(std::string numberText)
-    : std::runtime_error("not a whole number: " + numberText), text(std::move(numberText)) {}
+UnreadableNumber::UnreadableNumber(std::string numberText, int lineNo)
+    : std::runtime_error("not a whole number: " + numberText), text(std::move(numberText)), line(lineNo) {}
 
 int ReadWholeNumber(std::string_view text) {
   if (std::optional<int> v = WholeNumber(text)) return *v;

@@ -40,8 +40,9 @@ std::optional<int> WholeNumber(std::string_view text);
 
 // A number text that should be a whole number and is not.
 struct UnreadableNumber : std::runtime_error {
-  explicit UnreadableNumber(std::string numberText);
+  explicit UnreadableNumber(std::string numberText, int lineNo = 0);
   std::string text;  // the text as it was read
+  int line = 0;      // the 1-based line that holds it; 0 when the reader did not know
 };
 
 // WholeNumber, or UnreadableNumber with the text when it is none.

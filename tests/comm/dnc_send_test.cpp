@@ -197,6 +197,13 @@ TEST_F(DncRun, LevelsPassesAndLabels) {
                                                 Level(1, "[L=1]"), Level(2), Level(1), Level(0), "", ""}));
   EXPECT_EQ(host.label2, "送信中のﾌﾟﾛｸﾞﾗﾑ番号 => O0001");
   EXPECT_EQ(dnc.Level, 0);
+  // L0 is shown as it was written; the program runs once.
+  SetDncText("O0001\nM98 P1000 L0\nM30\nO1000\nX1\nM99");
+  host.panelLog.clear();
+  line.clearWritten();
+  Run();
+  EXPECT_EQ(line.written(), "O0001\nX1\nM30\n");
+  EXPECT_EQ(Panel(1), (std::vector<std::string>{kMode, Level(0), Level(1), Level(1, "[L=0]"), Level(0), "", ""}));
 }
 
 TEST_F(DncRun, ReturnPutsBackTheCallersLabel) {
@@ -278,6 +285,116 @@ TEST_F(DncRun, NumbersThatCannotBeReadTakeTheErrorEnding) {
     EXPECT_EQ(line.written().find('\x14'), std::string::npos) << text;
     ExpectEnded(false);
   }
+}
+
+// Each one is refused with the line and the text that could not be read, in the log and in a
+// message; an unattended run ("END") ends.
+TEST_F(DncRun, AnUnreadableNumberNamesItsLine) {
+  struct Case {
+    const char* text;
+    const char* named;
+  } cases[] = {
+      {"O1\nX1\nM98 P200 ;CALL\nO200\nM99", "3行目 \"M98 P200 ;CALL\" の繰返し回数 \"L\" が読めません"},
+      {"O1\nX1\nM98 P4000\nO4000 MAIN\nM99", "4行目 \"O4000 MAIN\" の番号 \"4000 MAIN\" が読めません"},
+      {"O1\nX1\nGOTO 5\nN5 5", "4行目 \"N5 5\" の番号 \"5 5\" が読めません"},
+      {"O1\nX1\nM98 P1 0\nO10", "3行目 \"M98 P1 0\" の番号 \"1 0\" が読めません"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    SetDncText(c.text);
+    line.clearWritten();
+    prompts_.shown.clear();
+    host.finishingTimerStarts = 0;
+    host.closeProgramCalls = 0;
+    state.CloseAfterTransfer = true;
+    Run();
+    EXPECT_EQ(line.written(), "O1\nX1\n");
+    const std::vector<std::string> log = Log();
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(log[log.size() - 2], std::string("  ") + c.named);
+    EXPECT_EQ(log.back(), "  DNC送信中にｴﾗｰが発生した為中止");
+    ASSERT_FALSE(prompts_.shown.empty());
+    EXPECT_EQ(prompts_.shown.back().text, std::string(c.named) + "｡\n送信を中止します｡");
+    EXPECT_EQ(host.closeProgramCalls, 1);
+    ExpectEnded(false);
+  }
+}
+
+// Control lines that come round again with no line sent would send nothing for ever: the GOTO
+// where the loop shows is refused. Loops that send lines, and GOTOs met again on a later pass of
+// a repeat, run on.
+TEST_F(DncRun, AGotoLoopWithoutASentLineIsRefused) {
+  struct Case {
+    const char* text;
+    const char* named;
+  } cases[] = {
+      {"O1\nX1\nN10 GOTO 10", "3行目 \"N10 GOTO 10\""},
+      {"O1\nX1\nN10 IF[#1000EQ0]GOTO10", "3行目 \"N10 IF[#1000EQ0]GOTO10\""},
+      {"O1\nX1\nN10 GOTO 20\nN20 GOTO 10", "3行目 \"N10 GOTO 20\""},
+      {"O1\nX1\nN10 G90 M98 P2\nGOTO 10\nO2\nM99", "4行目 \"GOTO 10\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    SetDncText(c.text);
+    line.clearWritten();
+    prompts_.shown.clear();
+    host.finishingTimerStarts = 0;
+    Run();
+    EXPECT_EQ(line.written(), "O1\nX1\n\x14");
+    const std::vector<std::string> log = Log();
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(log[log.size() - 2], std::string("  ") + c.named + " から送信する行の無いﾙｰﾌﾟの為中止");
+    EXPECT_EQ(log.back(), AbortLine(3027));
+    ASSERT_FALSE(prompts_.shown.empty());
+    EXPECT_EQ(prompts_.shown.back().text, std::string(c.named) + " から送信する行が無いままﾙｰﾌﾟします｡\n送信を中止します｡");
+    ExpectEnded(false);
+  }
+  SetDncText("O1\nM98 P2 L3\nX1\nM30\nO2\nGOTO 5\nN5 M99");
+  line.clearWritten();
+  host.finishingTimerStarts = 0;
+  Run();
+  EXPECT_EQ(line.written(), "O1\nX1\nM30\n");
+  ExpectEnded(true);
+}
+
+TEST_F(DncRun, AnEndlessLoopThatSendsRunsUntilAborted) {
+  SetDncText("O1\nN10 X1\nGOTO 10");
+  host.onProcessMessages = [&](int) {
+    if (line.written().size() > 200) state.AbortRequested = true;
+  };
+  Run();
+  EXPECT_EQ(line.written().substr(0, 17), "O1\nN10 X1\nN10 X1\n");
+  EXPECT_NE(LastLog(), AbortLine(3027));
+  EXPECT_TRUE(prompts_.shown.size() <= 1u);  // the start question only
+  ExpectEnded(false);
+}
+
+TEST_F(DncRun, TheRemainderGoesInFrontOfACommentThatEndsTheLine) {
+  options.SendAfterComment = "Y";
+  struct Case {
+    const char* sub;
+    const char* wire;
+  } cases[] = {
+      {"Y1;note", "Y1G90;note"},
+      {"Y1'note", "Y1G90'note"},
+      {"Y1 (note", "Y1 G90(note"},
+      {"(A) Y1 (B", "(A) Y1 G90(B"},
+      {"Y1 (A;B)", "Y1 (A;B)G90"},
+      {"(A) Y1", "(A) Y1G90"},
+      {"Y1", "Y1G90"},
+  };
+  for (const Case& c : cases) {
+    SetDncText(std::string("O1\nN1 G90 M98 P100 ;SUB A\nM30\nO100\n") + c.sub + "\nM99");
+    line.clearWritten();
+    Run();
+    EXPECT_EQ(line.written(), std::string("O1\n") + c.wire + "\nM30\n") << c.sub;
+  }
+  // With the comment cut, the remainder follows what is sent.
+  options.SendAfterComment = "N";
+  SetDncText("O1\nN1 G90 M98 P100 ;SUB A\nM30\nO100\nY1;note\nM99");
+  line.clearWritten();
+  Run();
+  EXPECT_EQ(line.written(), "O1\nY1G90\nM30\n");
 }
 
 TEST_F(DncRun, DialogAndStartSteps) {
@@ -431,8 +548,8 @@ TEST_F(DncRun, RepeatSeriesShowsTheDialogOnceAndEndsOnlyByAnAbort) {
   ExpectEnded(false);
 }
 
-// The abort button in the pause before the port closes or before the next pass ends the series:
-// the next pass stops before it waits for the NC, and sends nothing but the abort's DC4.
+// The abort button in the pause before the port closes or before the next pass ends the series
+// at once: the port is not opened again and nothing follows the pass that has ended whole.
 TEST_F(DncRun, AnAbortBetweenRepeatPassesEndsTheSeries) {
   for (int pause : {4000, 3000}) {
     SCOPED_TRACE(pause);
@@ -443,17 +560,18 @@ TEST_F(DncRun, AnAbortBetweenRepeatPassesEndsTheSeries) {
     host.finishingTimerStarts = 0;
     host.pauses.clear();
     dialogShows = 0;
+    const long opens = line.calls().open;
     host.onProcessMessages = [&](int) {
       if (!host.pauses.empty() && host.pauses.back() == pause) state.AbortRequested = true;
     };
     Run();
-    EXPECT_EQ(line.written(), "O1\nX1\nM30\n\x14");
+    EXPECT_EQ(line.written(), "O1\nX1\nM30\n");
+    EXPECT_EQ(line.calls().open, opens + 1);
     EXPECT_EQ(dialogShows, 1);
-    EXPECT_EQ(host.pauses, (std::vector<int>{4000, 3000}));
+    EXPECT_EQ(host.pauses, pause == 4000 ? std::vector<int>{4000} : (std::vector<int>{4000, 3000}));
     const std::vector<std::string> log = Log();
     EXPECT_EQ(std::count(log.begin(), log.end(), "  DNC送信完了"), 1);
-    EXPECT_EQ(log[log.size() - 2], "  送信待機中に手動操作にて中止");
-    EXPECT_EQ(log.back(), AbortLine(3033));
+    EXPECT_EQ(log.back(), "  ﾘﾋﾟｰﾄDNC送信の合間に手動操作にて中止");
     ExpectEnded(false);
   }
 }

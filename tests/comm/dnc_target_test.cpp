@@ -167,6 +167,8 @@ TEST_F(DncTargetTest, RemainderTrimmingOnTheIndexPath) {
       {"X1 (A) P1000", "M98 P1000", "X1(A)"},
       {"X1 (LOOP) P1000", "M98 P1000", ""},
       {"G91 P1000 P1000", "M98 P1000", "G91"},
+      {"N1 G90  P 1000", "M98 P 1000", "G90"},
+      {" P  01000", "M98 P  01000", ""},
       {"", "M98 P1000", ""},
   };
   for (const Case& c : cases) {
@@ -229,4 +231,22 @@ TEST_F(DncTargetTest, TheIndexIsReadAgainAfterItChanges) {
   host.lines.push_back("O4000");
   host.lines[1] = "M98 P4000";
   EXPECT_EQ(search.FindDncTarget(2, 1), 7);
+}
+
+// While the text is held, a program's sequence numbers are read at its first GOTO and kept, for
+// GOTOs on any of its lines; each program is read on its own. Without a hold every GOTO reads anew.
+TEST_F(DncTargetTest, SequenceNumbersAreKeptPerProgramWhileTheTextIsHeld) {
+  SetText("O1\r\nN10 X1\r\nGOTO 10\r\nGOTO 20\r\nN20 X2\r\nO2\r\nN10 Y1\r\nGOTO 10\r\nN30");
+  {
+    TDncTargetSearch::TextHold hold(search);
+    EXPECT_EQ(search.FindDncTarget(3, 1), 2);
+    host.lines[1] = "N11 X1";  // cannot happen while held: shows that the first reading is kept
+    EXPECT_EQ(search.FindDncTarget(3, 1), 2);
+    EXPECT_EQ(search.FindDncTarget(4, 1), 5);
+    EXPECT_EQ(search.FindDncTarget(8, 1), 7);
+    host.lines[0] = "GOTO 30";  // the header line belongs to its program
+    EXPECT_EQ(search.FindDncTarget(1, 1), 0);
+  }
+  EXPECT_EQ(search.FindDncTarget(3, 1), 0);  // released: read again, N10 is gone
+  EXPECT_EQ(search.FindDncTarget(8, 1), 7);
 }

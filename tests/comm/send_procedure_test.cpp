@@ -492,7 +492,8 @@ TEST_F(SendRun, RepeatRunsPassesUntilOneStops) {
 }
 
 // The abort button pressed in the pause before the port closes, or in the pause before the next
-// pass: the series ends there, with no further start question and no further data.
+// pass: the series ends there at once, without opening the port again, asking to start or sending
+// a DC4 after the pass that has ended whole.
 TEST_F(SendRun, AnAbortBetweenRepeatPassesEndsTheSeries) {
   for (int pause : {4000, 3000}) {
     SCOPED_TRACE(pause);
@@ -506,6 +507,7 @@ TEST_F(SendRun, AnAbortBetweenRepeatPassesEndsTheSeries) {
     st.RepeatCount = 1;
     prompts_.shown.clear();
     host.pauses.clear();
+    host.finishingTimerStarts = 0;
     SetText("G1");
     host.onProcessMessages = [&](int) {
       if (!host.pauses.empty() && host.pauses.back() == pause) st.AbortRequested = true;
@@ -513,15 +515,18 @@ TEST_F(SendRun, AnAbortBetweenRepeatPassesEndsTheSeries) {
     st.BeginLog(host.now(), "  送信\n");
     s.SendData();
     host.onProcessMessages = nullptr;
-    EXPECT_EQ(prompts_.shown.size(), 1u);      // only the first pass asked to start
-    EXPECT_EQ(fresh.written(), "G1\n\x14");   // no second pass, only the abort's DC4
+    EXPECT_EQ(prompts_.shown.size(), 1u);  // only the first pass asked to start
+    EXPECT_EQ(fresh.written(), "G1\n");    // no second pass, no DC4
+    EXPECT_EQ(fresh.calls().open, 1);
+    EXPECT_FALSE(fresh.isOpen());
+    EXPECT_EQ(host.pauses, pause == 4000 ? std::vector<int>{4000} : (std::vector<int>{4000, 3000}));
     EXPECT_FALSE(st.EndedNormally);
-    EXPECT_EQ(st.RepeatCount, 2);
+    EXPECT_EQ(st.RepeatCount, 1);
+    EXPECT_EQ(host.finishingTimerStarts, 1);
+    EXPECT_EQ(host.panels[2], "送信中止");
     const std::vector<std::string> log = LogTexts(st.LogText, host.wallClock);
     EXPECT_EQ(std::count(log.begin(), log.end(), "  送信完了"), 1);
-    ASSERT_GE(log.size(), 2u);
-    EXPECT_EQ(log[log.size() - 2], "  送信待機中に手動操作にて中止");
-    EXPECT_EQ(log.back(), AbortLine(1033));
+    EXPECT_EQ(log.back(), "  ﾘﾋﾟｰﾄ送信の合間に手動操作にて中止");
   }
 }
 

@@ -238,3 +238,37 @@ TEST(Breakpoint, ClickRule) {
   }
 }
 }  // namespace
+
+// The status is given as the search begins, before the text beyond the caret's line is read.
+TEST(JumpStatus, IsGivenBeforeTheSearchReadsTheText) {
+  struct CountingLines : TextLines {
+    explicit CountingLines(std::string t) : text(std::move(t)), inner(text) {}
+    int lineCount() const override { return inner.lineCount(); }
+    std::string_view line(int index) const override {
+      ++reads;
+      return inner.line(index);
+    }
+    std::string text;
+    BufferLines inner;
+    mutable int reads = 0;
+  };
+  struct Case {
+    const char* text;
+    int caretLine;
+    const std::string& status;
+  } cases[] = {
+      {"O1\r\nGOTO 20\r\nX1\r\nX2\r\nN20\r\n", 1, kGotoStatus},
+      {"O1\r\nM98 P2\r\nX1\r\nX2\r\nO2\r\n", 1, kCallStatus},
+  };
+  for (const Case& c : cases) {
+    CountingLines lines(c.text);
+    std::vector<std::pair<std::string, int>> given;
+    JumpSearchResult r = findJumpTarget(lines, c.caretLine, {},
+                                        [&](const std::string& s) { given.emplace_back(s, lines.reads); });
+    EXPECT_TRUE(r.found) << c.text;
+    ASSERT_EQ(given.size(), 1u) << c.text;
+    EXPECT_EQ(given[0].first, c.status);
+    EXPECT_LE(given[0].second, 2) << c.text;  // the caret's line (and the empty-text test) only
+    EXPECT_GT(lines.reads, 3) << c.text;
+  }
+}

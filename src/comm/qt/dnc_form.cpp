@@ -81,6 +81,11 @@ TDncForm::TDncForm(QWidget* parent)
   setFull(false);
 }
 
+// Freed with its main window; a later window makes its own.
+TDncForm::~TDncForm() {
+  if (DncForm == this) DncForm = nullptr;
+}
+
 void TDncForm::setFull(bool full) {
   setFixedSize(kWidth, full ? kFullHeight : kCompactHeight);
   ProgressBar1->setVisible(full);
@@ -207,14 +212,17 @@ void TDncForm::Button3Click() {
 
 void TDncForm::Button4Click() {
   if (!host.chooseFile) return;
-  const std::optional<std::string> path = host.chooseFile();
-  if (!path) return;
-  if (!QFileInfo(q(*path)).isFile()) {
-    ask(static_cast<int>(DialogType::Error), "呼出ﾃﾞｰﾀ\n" + *path + "が見つかりません｡",
+  const std::optional<Host::FileChoice> choice = host.chooseFile();
+  if (!choice) return;
+  const std::string& path = choice->path;
+  if (!QFileInfo(q(path)).isFile()) {
+    ask(static_cast<int>(DialogType::Error), "呼出ﾃﾞｰﾀ\n" + path + "が見つかりません｡",
         static_cast<int>(PromptButtons::Yes));
     return;
   }
-  if (!host.appendFile || !host.appendFile(*path)) return;
+  if (!host.appendFile || !host.appendFile(path)) return;
+  // The file type is kept only for a file that was read.
+  if (host.keepFilterIndex && choice->filterIndex > 0) host.keepFilterIndex(choice->filterIndex);
   Button4->setEnabled(false);
   SetPrograms(host.programItems ? host.programItems() : std::vector<ProgramItem>{});
   CheckListBox1->clear();

@@ -23,6 +23,7 @@ class TDncForm : public QDialog {
   Q_OBJECT
  public:
   explicit TDncForm(QWidget* parent = nullptr);
+  ~TDncForm() override;
 
   // What the dialog needs of the main window.
   struct Host {
@@ -31,7 +32,13 @@ class TDncForm : public QDialog {
     // TMainForm::FindDncTarget (1-based line, mode); throws nc_numbers::UnreadableNumber.
     std::function<int(int, int)> findDncTarget;
     // The open dialog for a file to add (FileFilter, FilterIndex); nothing when cancelled.
-    std::function<std::optional<std::string>()> chooseFile;
+    struct FileChoice {
+      std::string path;
+      int filterIndex = 0;  // the file type chosen in the dialog; 0 = none
+    };
+    std::function<std::optional<FileChoice>()> chooseFile;
+    // Keeps the dialog's file type for the next file dialog (FilterIndex).
+    std::function<void(int)> keepFilterIndex;
     // Appends the file's text below the editor's after one line break and rebuilds the index;
     // false when the file was declined or could not be read.
     std::function<bool(const std::string&)> appendFile;

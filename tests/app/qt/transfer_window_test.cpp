@@ -13,6 +13,7 @@
 
 #include "app/main_form.h"
 #include "comm/fake_line.h"
+#include "comm/qt/dnc_form.h"
 #include "comm/qt/read_form.h"
 #include "config/comm_setting.h"
 #include "config/options.h"
@@ -246,6 +247,44 @@ class TransferWindowTest : public QObject {
     form->SpeedButton10Click(1);
     QVERIFY(form->isVisible());
     QVERIFY(logText("_S.log").contains(QString::fromUtf8("  送信中止　ｴﾗｰ番号 1033\n")));
+  }
+
+  // A file of sub-programs added in the DNC dialog is no edit of the document: edits made before it
+  // still get the save question when the window closes, an unedited document still gets none.
+  void addingAFileInTheDncDialogKeepsTheModifiedFlag_data() {
+    QTest::addColumn<bool>("edited");
+    QTest::newRow("edited") << true;
+    QTest::newRow("unedited") << false;
+  }
+  void addingAFileInTheDncDialogKeepsTheModifiedFlag() {
+    QFETCH(bool, edited);
+    auto form = makeForm(false);
+    writeFile(home_.filePath("main.nc"), "O1000\r\nM98 P2000\r\nM30\r\n");
+    writeFile(home_.filePath("sub.nc"), "O2000\r\nX1\r\nM99\r\n");
+    form->WMDropFiles({home_.filePath("main.nc")});
+    if (edited) form->RichEdit1->insertAt("(EDIT)", 1, 0);
+    QCOMPARE(form->RichEdit1->isModified(), edited);
+    config::currentCommSetting().SendDnc = 1;
+    QTRY_VERIFY_WITH_TIMEOUT(form->ProgramIndex.Complete, 2000);
+    form->fileDialogHook = [&](const FileDialogRequest&) -> std::optional<FileChoice> {
+      return FileChoice{home_.filePath("sub.nc").toStdString(), 1};
+    };
+    bool added = false;
+    QTimer::singleShot(100, form.get(), [&] {
+      DncForm->Button3->click();   // the data check misses O2000
+      DncForm->Button4->click();
+      added = DncForm->ComboBox1->count() == 2;
+      DncForm->Button2->click();
+    });
+    form->SpeedButton10Click(1);
+    QVERIFY(added);
+    QVERIFY(logText("_D.log").contains(QString::fromUtf8("  送信中止　ｴﾗｰ番号 3002\n")));
+    QTRY_VERIFY_WITH_TIMEOUT(unlocked(*form), 4000);
+    QCOMPARE(form->RichEdit1->isModified(), edited);
+    prompts_.shown.clear();
+    prompts_.answer = IDNO;
+    QVERIFY(form->close());
+    QCOMPARE(shown(prompts_, " への変更を保存しますか？"), edited);
   }
 
   void shiftOnTheReceiveButtonClosesAfterItsNormalEnd() {

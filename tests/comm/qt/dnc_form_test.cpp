@@ -65,6 +65,7 @@ class DncFormTest : public QObject {
   TDncForm* form_ = nullptr;
   Window win_;
   std::optional<std::string> fileToAdd_;
+  std::vector<int> keptFilterIndexes_;
 
   QStringList listItems() const {
     QStringList out;
@@ -100,7 +101,12 @@ class DncFormTest : public QObject {
     h.lineCount = [this] { return static_cast<int>(win_.host.lines.size()); };
     h.line = [this](int i) { return win_.host.lines.at(static_cast<size_t>(i)); };
     h.findDncTarget = [this](int line, int mode) { return win_.search.FindDncTarget(line, mode); };
-    h.chooseFile = [this] { return fileToAdd_; };
+    h.chooseFile = [this]() -> std::optional<TDncForm::Host::FileChoice> {
+      if (!fileToAdd_) return std::nullopt;
+      return TDncForm::Host::FileChoice{*fileToAdd_, 3};
+    };
+    h.keepFilterIndex = [this](int index) { keptFilterIndexes_.push_back(index); };
+    keptFilterIndexes_.clear();
     h.appendFile = [this](const std::string& path) {
       win_.appended.push_back(path);
       std::string lines;
@@ -215,11 +221,13 @@ class DncFormTest : public QObject {
     QCOMPARE(prompts_.shown[0].text, "呼出ﾃﾞｰﾀ\n" + dir.file("missing.nc") + "が見つかりません｡");
     QCOMPARE(prompts_.shown[0].caption, std::string("エラー"));
     QVERIFY(win_.appended.empty());
+    QVERIFY(keptFilterIndexes_.empty());   // the dialog's file type is not kept for it
     // One that does.
     std::ofstream(dir.file("sub.nc")) << "O100\r\nM99\r\n";
     fileToAdd_ = dir.file("sub.nc");
     form_->Button4->click();
     QCOMPARE(win_.appended, std::vector<std::string>{dir.file("sub.nc")});
+    QCOMPARE(keptFilterIndexes_, std::vector<int>{3});
     QVERIFY(!form_->Button4->isEnabled());
     QVERIFY(!form_->Button1->isEnabled());
     QCOMPARE(form_->CheckListBox1->count(), 0);

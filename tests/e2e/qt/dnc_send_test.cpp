@@ -131,6 +131,67 @@ class DncSendTest : public QObject {
     QVERIFY2(o.prompts.contains(u("ﾌﾟﾛｸﾞﾗﾑが見当たりません?")), qPrintable(o.prompts));
   }
 
+  // Whatever blanks the P word holds, only the rest of the call line follows the sub's first line;
+  // with comments sent (op7 = Y) the rest goes in front of the comment that ends that line.
+  void callWordsStayOffTheWire() {
+    const QByteArray text =
+        "O0001\r\n"
+        "M98 P 100\r\n"
+        "N1 G90 M98 P200 ;SUB A\r\n"
+        "M30\r\n"
+        "O100\r\n"
+        "Y1\r\n"
+        "M99\r\n"
+        "O200\r\n"
+        "Y2;note\r\n"
+        "M99\r\n";
+    Outcome o = runDnc(text, true, "[Options]\r\nop7=Y\r\n");
+    QVERIFY2(o.endedByItself, qPrintable(o.log.join('\n')));
+    compareWire(o, "\n%O0001\nY1\nY2G90;note\nM30\n\n%");
+    QCOMPARE(o.log.last(), u("  DNC送信完了"));
+  }
+
+  // GOTOs that come round with no line sent would feed nothing for ever: the run ends through the
+  // abort with the GOTO's step, the line named in the log and in the message.
+  void aGotoLoopThatSendsNothingEnds_data() {
+    QTest::addColumn<QByteArray>("loop");
+    QTest::addColumn<QString>("named");
+    QTest::newRow("onto itself") << QByteArray("N10 GOTO 10\r\n") << u("3行目 \"N10 GOTO 10\"");
+    QTest::newRow("macro wait") << QByteArray("N10 IF[#1000EQ0]GOTO10\r\n") << u("3行目 \"N10 IF[#1000EQ0]GOTO10\"");
+    QTest::newRow("two lines") << QByteArray("N10 GOTO 20\r\nN20 GOTO 10\r\n") << u("3行目 \"N10 GOTO 20\"");
+  }
+  void aGotoLoopThatSendsNothingEnds() {
+    QFETCH(QByteArray, loop);
+    QFETCH(QString, named);
+    Outcome o = runDnc("O0001\r\nX1\r\n" + loop + "M30\r\n", false);
+    compareWire(o, "\n%O0001\nX1\n\x14");
+    QVERIFY2(o.log.size() >= 2, qPrintable(o.log.join('\n')));
+    QCOMPARE(o.log.mid(o.log.size() - 2),
+             (QStringList{"  " + named + u(" から送信する行の無いﾙｰﾌﾟの為中止"), u("  送信中止　ｴﾗｰ番号 3027")}));
+    QVERIFY2(o.prompts.contains(named + u(" から送信する行が無いままﾙｰﾌﾟします｡")), qPrintable(o.prompts));
+  }
+
+  // A call that cannot be read is refused with its line and what could not be read; the
+  // unattended run ends.
+  void anUnreadableCallEndsTheUnattendedRun_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("named");
+    QTest::newRow("L without digits") << QByteArray("O0001\r\nX1\r\nM98 P200 ;CALL\r\nM30\r\nO200\r\nM99\r\n")
+                                      << u("3行目 \"M98 P200 ;CALL\" の繰返し回数 \"L\" が読めません");
+    QTest::newRow("header with text") << QByteArray("O0001\r\nX1\r\nM98 P4000\r\nM30\r\nO4000 MAIN\r\nM99\r\n")
+                                      << u("5行目 \"O4000 MAIN\" の番号 \"4000 MAIN\" が読めません");
+  }
+  void anUnreadableCallEndsTheUnattendedRun() {
+    QFETCH(QByteArray, text);
+    QFETCH(QString, named);
+    Outcome o = runDnc(text, true);
+    QVERIFY2(o.endedByItself, qPrintable(o.log.join('\n')));
+    compareWire(o, "\n%O0001\nX1\n");
+    QVERIFY2(o.log.size() >= 2, qPrintable(o.log.join('\n')));
+    QCOMPARE(o.log.mid(o.log.size() - 2), (QStringList{"  " + named, u("  DNC送信中にｴﾗｰが発生した為中止")}));
+    QVERIFY2(o.prompts.contains(named + u("｡\\n送信を中止します｡")), qPrintable(o.prompts));
+  }
+
   void aTenthNestedCallIsRefused() {
     QByteArray text = "O0001\r\nX0\r\nM98 P2\r\nM30\r\n";
     for (int n = 2; n <= 11; ++n)
