@@ -1,5 +1,6 @@
 #include <QApplication>
 
+#include <csignal>
 #include <exception>
 
 #include "app/forms.h"
@@ -11,6 +12,9 @@
 #include "util/qt/qt_prompts.h"
 
 int main(int argc, char** argv) {
+  // Under a file-size limit (ulimit -f) a write past it is to fail with EFBIG and be reported like
+  // a full disk, not to end the program with the file half written.
+  std::signal(SIGXFSZ, SIG_IGN);
   QApplication app(argc, argv);
   app.setApplicationName("TesvoV3");
   app.setWindowIcon(programIcon());

@@ -207,6 +207,8 @@ bool TMainForm::loadAsDocument(const std::string& file) {
   bool accepted = false;
   double size = LoadTextFile(RichEdit1, file, true, &accepted);
   if (!accepted) return false;
+  // A receive or save that was killed leaves its temporary files in the folders the operator works in.
+  removeStaleTempFilesBeside(file);
   SetEditStatus(0, FormatDataSize(size));
   SaveDialogFileName = file;
   Document.DocFileName = file;
@@ -250,6 +252,7 @@ bool TMainForm::writeDocument(const std::string& file) {
     if (r != IDYES) return false;
   }
   std::string error;
+  removeStaleTempFilesBeside(resolveWriteTarget(file));
   if (!writeFileAtomically(file, bytes, &error)) {
     prompts().show(placedDialog(DialogType::Error, "ﾌｧｲﾙに書き込めません｡\n" + file + "\n" + error, PromptButtons::Ok));
     return false;

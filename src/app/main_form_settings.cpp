@@ -56,6 +56,10 @@ void TMainForm::FormCreate() {
   applyBounds(v.Window);
   for (int i = 0; i < 5; ++i) Document.RecentFiles[i] = i < static_cast<int>(v.RecentFiles.size()) ? v.RecentFiles[i] : "";
   Document.DataFolder = v.DataFolder;
+  // So do receives and saves of a killed run, in the folders that it worked in.
+  removeStaleTempFilesIn(Document.DataFolder);
+  for (const std::string& recent : Document.RecentFiles)
+    if (!recent.empty()) removeStaleTempFilesBeside(recent);
   CurrentSetNo = v.SetNo;
   OptionValues = v.Options;
   PrintOptions = v.Print;

@@ -1,8 +1,10 @@
 #include "comm/comm_engine.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "comm/auto_select.h"
+#include "config/serial_ports.h"
 #include "util/prompts.h"
 
 namespace {
@@ -74,9 +76,12 @@ bool TCommEngine::SetUp(int kind, const TCommSetting& set, const TOptionValues& 
 
   // Every ending closes the port; one left open would make the exclusive open fail.
   if (line_.isOpen()) line_.close();
-  if (name.empty() || !line_.open(name)) {
-    if (name.find("COM") != std::string::npos) {
-      Message(name + "の通信ﾎﾟｰﾄが開きません｡!!");
+  const bool portSet = !name.empty() && name != config::kNoPortItem;
+  if (!portSet || !line_.open(name)) {
+    // A port is named by its device path here, so any port that is set is one that did not open.
+    if (portSet) {
+      const int err = line_.openError();
+      Message(name + "の通信ﾎﾟｰﾄが開きません｡!!" + (err != 0 ? "\n" + std::string(std::strerror(err)) : ""));
       Log("  " + name + "　ﾎﾟｰﾄが開かず中止\n");
     } else {
       Message("通信ﾎﾟｰﾄが未設定です。!!");

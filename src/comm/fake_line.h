@@ -75,7 +75,12 @@ class FakeLine : public SerialLine {
   void failWritesAfter(uint64_t writtenCount) { failAfter_ = writtenCount; }
   // read() fails with -1 from now on (or no longer).
   void setReadFails(bool fails) { readFails_ = fails; }
-  void setOpenFails(bool fails) { openFails_ = fails; }
+  // error: the errno value that openError() then gives.
+  void setOpenFails(bool fails, int error = 0) {
+    openFails_ = fails;
+    openError_ = error;
+  }
+  int openError() const override { return openFails_ ? openError_ : 0; }
   // The NC's side goes away once the bytes queued so far have been read (or no longer).
   void setHangUp(bool gone) { hangUp_ = gone; }
   void setApplyFails(bool fails) { applyFails_ = fails; }
@@ -141,6 +146,7 @@ class FakeLine : public SerialLine {
   uint64_t failAfter_ = kNever;
   bool readFails_ = false;
   bool openFails_ = false;
+  int openError_ = 0;
   bool applyFails_ = false;
   bool purgeFails_ = false;
 

@@ -22,13 +22,16 @@ bool ReceiveFile::Begin(const std::string& target, std::string* error) {
   Discard();
   target_ = resolveWriteTarget(target);
   size_ = 0;
+  targetExisted_ = false;
   struct stat st {};
   if (::stat(target_.c_str(), &st) == 0) {
+    targetExisted_ = true;
     if (S_ISDIR(st.st_mode)) return Fail(error, EISDIR);
     // A file the user may not write is not replaced behind his back.
     if (::access(target_.c_str(), W_OK) != 0) return Fail(error, errno);
   }
-  removeStaleTempFiles(target_);
+  // Files of receives and saves that were killed, here and for any file of this folder.
+  removeStaleTempFilesBeside(target_);
   fd_ = createTempBeside(target_, temp_);
   if (fd_ < 0) return Fail(error, errno);
   return true;
@@ -73,6 +76,27 @@ bool ReceiveFile::Commit(std::string* error) {
   }
   temp_.clear();
   return true;
+}
+
+bool ReceiveFile::KeepBeside(std::string* keptPath, std::string* error) {
+  if (fd_ < 0) return Fail(error, EBADF);
+  // Part of a program is kept as well as it can be: a flush that fails does not throw it away.
+  (void)::fsync(fd_);
+  ::close(fd_);
+  fd_ = -1;
+  int err = EEXIST;
+  for (int n = 1; n <= 99 && err == EEXIST; ++n) {
+    const std::string name = target_ + kIncompleteSuffix + (n > 1 ? "." + std::to_string(n) : std::string());
+    if (moveToFreeName(temp_, name)) {
+      if (keptPath) *keptPath = name;
+      temp_.clear();
+      return true;
+    }
+    err = errno;
+  }
+  ::unlink(temp_.c_str());
+  temp_.clear();
+  return Fail(error, err);
 }
 
 void ReceiveFile::Discard() {

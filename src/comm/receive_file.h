@@ -1,8 +1,9 @@
 #pragma once
 // The file that a receive writes. The received chunks go to a temporary file beside the target as
 // they arrive; the target is replaced only when the receive keeps its data, so a receive that
-// brings nothing leaves an existing file as it was. A chunk that cannot be written whole is cut
-// back, so what is kept always ends at a whole line.
+// brings nothing leaves an existing file as it was, and one that brings only part of a program can
+// be kept beside it instead. A chunk that cannot be written whole is cut back, so what is kept
+// always ends at a whole line.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -23,10 +24,18 @@ class ReceiveFile {
   // Puts the received data in the target's place. False (with the reason) when it could not; the
   // target is then unchanged.
   bool Commit(std::string* error = nullptr);
+  // Keeps the received data under a name beside the target that no file has yet (target +
+  // kIncompleteSuffix, then with ".2", ".3" ... after it); the target stays as it was. False (with
+  // the reason) when it could not; the data is then dropped.
+  bool KeepBeside(std::string* keptPath, std::string* error = nullptr);
   // Drops the received data; the target stays as it was.
   void Discard();
 
+  static constexpr const char* kIncompleteSuffix = ".incomplete";
+
   bool Active() const { return fd_ >= 0; }
+  // Whether the target was there when the receive began.
+  bool TargetExisted() const { return targetExisted_; }
   // Bytes written so far.
   uint64_t Size() const { return size_; }
   const std::string& TempPath() const { return temp_; }
@@ -36,4 +45,5 @@ class ReceiveFile {
   std::string temp_;
   int fd_ = -1;
   uint64_t size_ = 0;
+  bool targetExisted_ = false;
 };

@@ -152,6 +152,10 @@ class TReceiveProcedure::Run {
   ReceiveResult NormalEnding(ReceiveCause cause, bool dsrEnd = false);
   ReceiveResult AbortEnding(ReceiveCause cause);
   ReceiveResult FileFailed(const std::string& path, const std::string& reason);
+  // Where the data of a receive that stopped before its program was whole went.
+  enum class Stored { Nothing, Target, Beside };
+  Stored StoreIncomplete();
+  std::string IncompleteNote(const char* partOfNewTarget);
   void FailedTail();
   ReceiveResult Finish(ReceiveEnding ending, ReceiveCause cause) {
     result_.Ending = ending;
@@ -181,6 +185,9 @@ class TReceiveProcedure::Run {
   std::string chunk_;        // completed lines not yet in the target, each with CR LF
   ReceiveFile file_;         // the lines appended so far, until they replace the target
   std::string fileError_;    // why the last append failed
+  bool storeDone_ = false;   // StoreIncomplete has run
+  Stored stored_ = Stored::Nothing;
+  std::string keptPath_;     // the file beside the target that holds an incomplete receive
   int sincePump_ = 0;
 
   ReceiveResult result_;
@@ -563,7 +570,7 @@ ReceiveResult TReceiveProcedure::Run::LineFailedEnding() {
   Log("  NC機との回線が切断された為中止\n");
   std::string note;
   if (!FlushChunk()) note = "\n" + fileError_;
-  note += file_.Size() > 0 ? "\n受信したﾌﾟﾛｸﾞﾗﾑは途中までで不完全です｡" : "\n受信ﾃﾞｰﾀは保存していません｡";
+  note += IncompleteNote("\n受信したﾌﾟﾛｸﾞﾗﾑは途中までで不完全です｡");
   LastAnswer = prompts().show(
       Prompt::dialog(DialogType::Error, "NC機との回線が切断されました｡" + note, PromptButtons::Ok));
   return ErrorEnding(ReceiveCause::LineFailed);
@@ -664,11 +671,40 @@ ReceiveResult TReceiveProcedure::Run::AbortEnding(ReceiveCause cause) {
 
 ReceiveResult TReceiveProcedure::Run::FileFailed(const std::string& path, const std::string& reason) {
   // What was written before stays (whole lines only); the operator must know that it is not all.
-  const std::string kept = file_.Size() > 0 ? "\n保存できたのは途中までで､ﾌﾟﾛｸﾞﾗﾑは不完全です｡"
-                                            : "\n受信ﾃﾞｰﾀは保存していません｡";
+  const std::string kept = IncompleteNote("\n保存できたのは途中までで､ﾌﾟﾛｸﾞﾗﾑは不完全です｡");
   LastAnswer = prompts().show(Prompt::dialog(
       DialogType::Error, "受信ﾌｧｲﾙを保存できません｡\n" + path + "\n" + reason + kept, PromptButtons::Ok));
   return ErrorEnding(ReceiveCause::FileFailed);
+}
+
+// A program that came only in part never replaces a file that was there: it could be taken for the
+// whole program. What came is kept beside it; a new target gets it.
+TReceiveProcedure::Run::Stored TReceiveProcedure::Run::StoreIncomplete() {
+  if (storeDone_) return stored_;
+  storeDone_ = true;
+  if (!file_.Active() || file_.Size() == 0) {
+    file_.Discard();
+  } else if (!file_.TargetExisted()) {
+    if (file_.Commit()) stored_ = Stored::Target;
+    else file_.Discard();
+  } else if (file_.KeepBeside(&keptPath_)) {
+    stored_ = Stored::Beside;
+    Log("  途中までの受信ﾃﾞｰﾀを" + keptPath_ + "に保存 元のﾌｧｲﾙは変更なし\n");
+  }
+  return stored_;
+}
+
+// The message's account of the data; partOfNewTarget when a new target holds part of the program.
+std::string TReceiveProcedure::Run::IncompleteNote(const char* partOfNewTarget) {
+  switch (StoreIncomplete()) {
+    case Stored::Target:
+      return partOfNewTarget;
+    case Stored::Beside:
+      return "\n元のﾌｧｲﾙは変更していません｡\n途中までの不完全なﾌﾟﾛｸﾞﾗﾑは次のﾌｧｲﾙに保存しました｡\n" + keptPath_;
+    case Stored::Nothing:
+      break;
+  }
+  return "\n受信ﾃﾞｰﾀは保存していません｡";
 }
 
 // Steps 5 and 6 of the abort ending, shared with the error ending.
@@ -693,11 +729,9 @@ ReceiveResult TReceiveProcedure::Run::ErrorEnding(ReceiveCause cause) noexcept {
     }
   };
   const bool close = state_.ConsumeCloseAfterTransfer();
+  attempt([&] { StoreIncomplete(); });
+  attempt([&] { file_.Discard(); });
   attempt([&] { Log("  受信中にｴﾗｰが発生した為に中止\n"); });
-  // What was appended replaces the target; a receive that stored nothing leaves it alone.
-  attempt([&] {
-    if (file_.Size() == 0 || !file_.Commit()) file_.Discard();
-  });
   attempt([&] { SaveLog(); });
   attempt([&] { engine_.CloseCommPort(); });
   attempt([&] { Panel(2, "受信中止"); });

@@ -39,6 +39,8 @@ class SerialLine {
 
   // Opens the port for exclusive use ("/dev/ttyUSB0", "/dev/pts/5", or "COMn" = /dev/ttyS(n-1)).
   virtual bool open(const std::string& portName) = 0;
+  // Why the last open failed, as an errno value; 0 when the line cannot tell.
+  virtual int openError() const { return 0; }
   virtual bool isOpen() const = 0;
   virtual void close() = 0;
 

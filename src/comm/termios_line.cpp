@@ -86,20 +86,25 @@ bool TermiosLine::buildTermios(const LineSettings& s, termios& t, bool& customSp
   return true;
 }
 
+bool TermiosLine::failOpen(int fd, int err) {
+  if (fd >= 0) ::close(fd);
+  openError_ = err;
+  return false;
+}
+
 bool TermiosLine::open(const std::string& portName) {
   close();
+  openError_ = 0;
   const std::string path = devicePath(portName);
-  if (path.empty()) return false;
+  if (path.empty()) return failOpen(-1, ENOENT);
   int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;
+  if (fd < 0) return failOpen(-1, errno);
 
   // flock holds for every user; TIOCEXCL keeps out other programs that do not lock, but root
   // ignores it, so it is only a second line of defence.
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) return failOpen(fd, errno == EWOULDBLOCK ? EBUSY : errno);
   termios t{};
-  if (flock(fd, LOCK_EX | LOCK_NB) != 0 || tcgetattr(fd, &t) != 0) {
-    ::close(fd);
-    return false;
-  }
+  if (tcgetattr(fd, &t) != 0) return failOpen(fd, errno);
   bool exclusive = false;
   if (geteuid() != 0) exclusive = ioctl(fd, TIOCEXCL) == 0;
 
@@ -108,9 +113,9 @@ bool TermiosLine::open(const std::string& portName) {
   t.c_cc[VMIN] = 1;
   t.c_cc[VTIME] = 0;
   if (tcsetattr(fd, TCSANOW, &t) != 0) {
+    const int err = errno;
     if (exclusive) ioctl(fd, TIOCNXCL);
-    ::close(fd);
-    return false;
+    return failOpen(fd, err);
   }
 
   fd_ = fd;

@@ -19,6 +19,7 @@ class TermiosLine : public SerialLine {
   TermiosLine& operator=(const TermiosLine&) = delete;
 
   bool open(const std::string& portName) override;
+  int openError() const override { return openError_; }
   bool isOpen() const override { return fd_ >= 0; }
   void close() override;
 
@@ -55,10 +56,12 @@ class TermiosLine : public SerialLine {
   static bool buildTermios(const LineSettings& s, termios& t, bool& customSpeed);
 
  private:
+  bool failOpen(int fd, int err);
   bool setModemLine(int bit, bool on);
   long fill();
 
   int fd_ = -1;
+  int openError_ = 0;
   bool exclusiveSet_ = false;
   bool noModemLines_ = false;  // the device said it has no modem lines
   bool pseudoTerminal_ = false;

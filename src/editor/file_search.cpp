@@ -1,7 +1,10 @@
 #include "editor/file_search.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
-#include <cstdio>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -179,15 +182,31 @@ const char* lastBreakBefore(const char* from, const char* p) {
 }
 
 struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
+  int fd;
+  ~FileCloser() { ::close(fd); }
 };
+
+// Reads until n bytes are in or the file ends; -1 on an error, also on a read that would block.
+long readFull(int fd, char* p, std::size_t n) {
+  std::size_t got = 0;
+  while (got < n) {
+    const ssize_t r = ::read(fd, p + got, n - got);
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) return -1;
+    if (r == 0) break;
+    got += static_cast<std::size_t>(r);
+  }
+  return static_cast<long>(got);
+}
 
 }  // namespace
 
 bool searchFile(const std::string& path, std::string_view needle, bool firstHitOnly, const std::atomic<bool>& stop,
                 const std::function<void(int64_t, std::string_view)>& onHit) {
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-  if (!file) return false;
+  // Without blocking: a file whose read waits for ever would hold the search (and its stop) with it.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const FileCloser closer{fd};
   if (needle.empty()) return true;
   // One buffer per thread, kept between files: a fresh block per file would cost more than reading
   // a small file. It grows only for a line longer than a block.
@@ -205,9 +224,12 @@ bool searchFile(const std::string& path, std::string_view needle, bool firstHitO
   // matched by "*") never has to fit in memory. The buffer then starts inside that line:
   bool lineReported = false;     // its hit is listed already; nothing more is searched in it
   std::size_t firstChar = 0;     // where its first whole character starts in the buffer
+  bool lineCut = false;          // the buffer starts inside a line, whose start is in lineHead
+  std::string lineHead;
   constexpr std::size_t kLongLine = 8 << 20;
+  // More than the characters that a hit lists.
+  constexpr std::size_t kHeadBytes = 2 * kHitTextChars + 2;
   bool eof = false;
-  std::setvbuf(file.get(), nullptr, _IONBF, 0);
   while (!eof) {
     if (stop.load(std::memory_order_relaxed)) return true;
     if (capacity - size < kBlock) {
@@ -217,12 +239,10 @@ bool searchFile(const std::string& path, std::string_view needle, bool firstHitO
       capacity *= 2;
     }
     char* buf = storage.get();
-    const std::size_t got = std::fread(buf + size, 1, kBlock, file.get());
-    size += got;
-    if (got < kBlock) {
-      if (std::ferror(file.get())) return false;
-      eof = true;
-    }
+    const long got = readFull(fd, buf + size, kBlock);
+    if (got < 0) return false;
+    size += static_cast<std::size_t>(got);
+    if (static_cast<std::size_t>(got) < kBlock) eof = true;
     // The part that ends with a complete line: up to the last LF, or the last CR whose next byte is
     // already read (a CR at the very end may be the first half of a CR LF).
     std::size_t complete = 0;
@@ -250,7 +270,7 @@ bool searchFile(const std::string& path, std::string_view needle, bool firstHitO
           if (!found) break;
           const char* h = static_cast<const char*>(found);
           if (walk.startsCharacter(h)) {
-            onHit(linesBefore + 1, std::string_view(buf, size));
+            onHit(linesBefore + 1, lineCut ? std::string_view(lineHead) : std::string_view(buf, size));
             if (firstHitOnly || stop.load(std::memory_order_relaxed)) return true;
             lineReported = true;
             break;
@@ -262,6 +282,8 @@ bool searchFile(const std::string& path, std::string_view needle, bool firstHitO
       std::size_t keep = lineReported ? 0 : std::min(size, needle.size() - 1);
       if (keep == 0 && buf[size - 1] == '\r') keep = 1;
       const std::size_t cut = size - keep;
+      if (!lineCut) lineHead.assign(buf, std::min(size, kHeadBytes));
+      lineCut = true;
       const char* c = buf + firstChar;
       while (c < buf + cut) c += cp932::isLeadByte(static_cast<unsigned char>(*c)) ? 2 : 1;
       firstChar = static_cast<std::size_t>(c - (buf + cut));
@@ -297,7 +319,8 @@ bool searchFile(const std::string& path, std::string_view needle, bool firstHitO
       }
       const char* le = h + needle.size();
       while (le < end && *le != '\n' && *le != '\r') ++le;
-      onHit(linesBefore + 1, std::string_view(ls, static_cast<std::size_t>(le - ls)));
+      onHit(linesBefore + 1, lineCut && ls == buf ? std::string_view(lineHead)
+                                                  : std::string_view(ls, static_cast<std::size_t>(le - ls)));
       if (firstHitOnly || stop.load(std::memory_order_relaxed)) return true;
       // Go on after this line.
       const char* next = le;
@@ -313,6 +336,7 @@ bool searchFile(const std::string& path, std::string_view needle, bool firstHitO
     scannedTo = 0;
     lineReported = false;
     firstChar = 0;
+    lineCut = false;
   }
   return true;
 }
@@ -352,7 +376,7 @@ struct Walker {
         if (request.subFolders) folder(path);
       } else if (e.isFile && mask.matches(path)) {
         const bool ok = searchFile(path, needle, request.firstHitOnly, stop, [&](int64_t line, std::string_view text) {
-          sink.hit({path, line, cp932::toUtf8(text)});
+          sink.hit({path, line, hitLineText(text)});
         });
         if (!ok) sink.unreadable(path);
       }
@@ -413,6 +437,15 @@ std::string storedHistoryValue(const std::string& utf8) {
     keep += step;
   }
   return cp932::toUtf8(std::string_view(bytes).substr(0, keep));
+}
+
+std::string hitLineText(std::string_view line) {
+  // A line of megabytes would make every repaint of the list measure all of it.
+  std::size_t end = 0;
+  for (std::size_t chars = 0; end < line.size() && chars < kHitTextChars; ++chars)
+    end += cp932::isLeadByte(static_cast<unsigned char>(line[end])) ? 2 : 1;
+  if (end >= line.size()) return cp932::toUtf8(line);
+  return cp932::toUtf8(line.substr(0, end)) + "…";
 }
 
 std::string hitText(const Hit& hit) {

@@ -35,11 +35,14 @@ class FileMask {
   std::vector<Token> tokens_;
 };
 
+// A hit lists at most this many characters of its line; a longer line's text ends in "…".
+inline constexpr std::size_t kHitTextChars = 300;
+
 // One line that holds the searched text.
 struct Hit {
   std::string path;       // the file's path as the walk built it
   int64_t line = 0;       // 1-based
-  std::string text;       // the line, UTF-8, without its line end
+  std::string text;       // the line's first kHitTextChars characters, UTF-8, without its line end
 };
 
 // Where a search reports.
@@ -67,8 +70,10 @@ struct Request {
 void run(const Request& request, SearchSink& sink, const std::atomic<bool>& stop);
 
 // Searches one file for the code page 932 needle, reading one block at a time so that a file never
-// has to fit in memory (only its longest line does). Lines end at CR LF, LF or CR. False when the
-// file cannot be read.
+// has to fit in memory (only its longest line does). Lines end at CR LF, LF or CR. onHit gets the
+// line, or of a line too long to hold (see the source) a part that begins with the line's start.
+// The file is opened without blocking: one whose read would wait (a device, a kernel file with
+// nothing to give) counts as one that cannot be read. False when the file cannot be read.
 bool searchFile(const std::string& path, std::string_view needle, bool firstHitOnly,
                 const std::atomic<bool>& stop, const std::function<void(int64_t line, std::string_view text)>& onHit);
 
@@ -87,5 +92,7 @@ std::string storedHistoryValue(const std::string& utf8);
 
 // The text that the hit list shows for a hit.
 std::string hitText(const Hit& hit);
+// Hit::text of a line of code page 932 bytes.
+std::string hitLineText(std::string_view line);
 
 }  // namespace filesearch

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -135,12 +136,25 @@ bool replaceWithTemp(const std::string& tempPath, const std::string& target) {
   return true;
 }
 
+bool moveToFreeName(const std::string& tempPath, const std::string& name) {
+  if (::renameat2(AT_FDCWD, tempPath.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) != 0) {
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    // A file system without the no-replace rename: a hard link fails on an existing name too.
+    if (::link(tempPath.c_str(), name.c_str()) != 0) return false;
+    ::unlink(tempPath.c_str());
+  }
+  syncFolder(name);
+  return true;
+}
+
 void removeStaleTempFiles(const std::string& target) {
   const std::string name = namePart(target);
   removeStale(folderPart(target), &name);
 }
 
 void removeStaleTempFilesIn(const std::string& folder) { removeStale(folder, nullptr); }
+
+void removeStaleTempFilesBeside(const std::string& file) { removeStale(folderPart(file), nullptr); }
 
 bool writeFileAtomically(const std::string& path, std::string_view bytes, std::string* error, int mode) {
   const std::string target = resolveWriteTarget(path);

@@ -25,6 +25,10 @@ int createTempBeside(const std::string& target, std::string& tempPath);
 // the rename failed; the temporary file then stays.
 bool replaceWithTemp(const std::string& tempPath, const std::string& target);
 
+// Moves a finished temporary file to a name that no file has yet; EEXIST when one has. Durable like
+// replaceWithTemp. False (errno set) when it could not; the temporary file then stays.
+bool moveToFreeName(const std::string& tempPath, const std::string& name);
+
 // Whether a file name is one of our temporary files; *ownerPid and *forName (when given) get the
 // process that made it and the name of the file it was to replace.
 bool isOurTempFileName(const std::string& fileName, long* ownerPid = nullptr, std::string* forName = nullptr);
@@ -33,3 +37,5 @@ bool isOurTempFileName(const std::string& fileName, long* ownerPid = nullptr, st
 // Those of running processes, this one included, are left alone.
 void removeStaleTempFiles(const std::string& target);
 void removeStaleTempFilesIn(const std::string& folder);
+// The same for the folder that holds file.
+void removeStaleTempFilesBeside(const std::string& file);

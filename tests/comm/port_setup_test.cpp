@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <stdexcept>
 
 #include "comm/auto_select.h"
@@ -276,20 +277,25 @@ TEST_F(PortSetup, BufferLimitTables) {
 }
 
 TEST_F(PortSetup, PortThatDoesNotOpen) {
+  // A port is named by its path: any port that is set and does not open says so, with the reason.
   struct Case {
     const char* name;
+    int error;
     bool tries;
     const char* message;
     const char* log;
   } cases[] = {
-      {"COM9", true, "COM9の通信ﾎﾟｰﾄが開きません｡!!", "  COM9　ﾎﾟｰﾄが開かず中止"},
-      {"/dev/COM", true, "/dev/COMの通信ﾎﾟｰﾄが開きません｡!!", "  /dev/COM　ﾎﾟｰﾄが開かず中止"},
-      {"/dev/ttyUSB7", true, "通信ﾎﾟｰﾄが未設定です。!!", "  　通信ﾎﾟｰﾄが未設定の為中止"},
-      {"com1", true, "通信ﾎﾟｰﾄが未設定です。!!", "  　通信ﾎﾟｰﾄが未設定の為中止"},
-      {"", false, "通信ﾎﾟｰﾄが未設定です。!!", "  　通信ﾎﾟｰﾄが未設定の為中止"},
+      {"COM9", 0, true, "COM9の通信ﾎﾟｰﾄが開きません｡!!", "  COM9　ﾎﾟｰﾄが開かず中止"},
+      {"/dev/COM", ENOENT, true, "/dev/COMの通信ﾎﾟｰﾄが開きません｡!!\nNo such file or directory",
+       "  /dev/COM　ﾎﾟｰﾄが開かず中止"},
+      {"/dev/ttyUSB7", EACCES, true, "/dev/ttyUSB7の通信ﾎﾟｰﾄが開きません｡!!\nPermission denied",
+       "  /dev/ttyUSB7　ﾎﾟｰﾄが開かず中止"},
+      {"com1", ENOENT, true, "com1の通信ﾎﾟｰﾄが開きません｡!!\nNo such file or directory", "  com1　ﾎﾟｰﾄが開かず中止"},
+      {"", 0, false, "通信ﾎﾟｰﾄが未設定です。!!", "  　通信ﾎﾟｰﾄが未設定の為中止"},
+      {"設定ﾎﾟｰﾄ無し", 0, false, "通信ﾎﾟｰﾄが未設定です。!!", "  　通信ﾎﾟｰﾄが未設定の為中止"},
   };
-  line.setOpenFails(true);
   for (const Case& c : cases) {
+    line.setOpenFails(true, c.error);
     prompts_.shown.clear();
     state.LogText.clear();
     const long opensBefore = line.calls().open;

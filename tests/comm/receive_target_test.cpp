@@ -1,6 +1,7 @@
 // What a receive does to its target file: an existing file keeps its content until received data
 // replaces it, the chunks go to a file beside it as they arrive, a failed write keeps whole lines
-// only, and a line that goes away ends the receive instead of waiting for ever.
+// only, a receive that brings part of a program never replaces an existing file, and a line that
+// goes away ends the receive instead of waiting for ever.
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -30,6 +31,30 @@ class ReceiveTargetTest : public ReceiveTest {
       if (n != "received.nc" && n != "home") names.push_back(n);
     }
     return names;
+  }
+  std::string Kept() const { return state.TransferFile + ".incomplete"; }
+  // A receive that stopped short: a new target holds the part that came; an existing one keeps its
+  // old program, the part is beside it, and the message and the log name that file.
+  void ExpectPartKept(bool existed, const std::string& part) {
+    if (!existed) {
+      EXPECT_EQ(Target(), part);
+      EXPECT_TRUE(Others().empty());
+      return;
+    }
+    EXPECT_EQ(Target(), kOld);
+    EXPECT_EQ(ReadWholeFile(Kept()), part);
+    EXPECT_EQ(Others(), std::vector<std::string>{"received.nc.incomplete"});
+    ASSERT_FALSE(prompts_.shown.empty());
+    EXPECT_NE(prompts_.shown[0].text.find("元のﾌｧｲﾙは変更していません｡"), std::string::npos);
+    EXPECT_NE(prompts_.shown[0].text.find("\n" + Kept()), std::string::npos) << prompts_.shown[0].text;
+    EXPECT_TRUE(Logged("  途中までの受信ﾃﾞｰﾀを" + Kept() + "に保存 元のﾌｧｲﾙは変更なし"));
+  }
+  void Reset(bool existed) {
+    std::filesystem::remove(state.TransferFile);
+    std::filesystem::remove(Kept());
+    if (existed) writeBytes(state.TransferFile, kOld);
+    prompts_.shown.clear();
+    state.BeginLog(host.wallClock, "  受信\n");
   }
 };
 
@@ -107,41 +132,42 @@ TEST_F(ReceiveTargetTest, AKeptAbortReplacesTheTarget) {
 // The disk fills up in the middle of a chunk: the kept data ends at the last whole chunk, never in
 // a cut block, and the message says that the program is incomplete.
 TEST_F(ReceiveTargetTest, AFullDiskKeepsWholeLinesAndSaysSo) {
-  writeBytes(state.TransferFile, kOld);
   const size_t lineBytes = std::string("N10000 G01 X551. Y563. F100.\r\n").size();
-  struct sigaction ignore {}, previous {};
-  ignore.sa_handler = SIG_IGN;
-  sigaction(SIGXFSZ, &ignore, &previous);
-  rlimit saved{};
-  getrlimit(RLIMIT_FSIZE, &saved);
-  // Room for the first chunk and half of the second.
-  rlimit small = saved;
-  small.rlim_cur = static_cast<rlim_t>(lineBytes * 1500);
-  setrlimit(RLIMIT_FSIZE, &small);
-  ReceiveResult r = Receive(NcCode::Iso, "%\n" + Lines(2500) + "%\n");
-  setrlimit(RLIMIT_FSIZE, &saved);
-  sigaction(SIGXFSZ, &previous, nullptr);
+  std::string firstChunk;
+  for (int i = 0; i < 1000; ++i) firstChunk += "N" + std::to_string(10000 + i) + " G01 X551. Y563. F100.\r\n";
+  for (bool existed : {true, false}) {
+    SCOPED_TRACE(existed);
+    Reset(existed);
+    struct sigaction ignore {}, previous {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &ignore, &previous);
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    // Room for the first chunk and half of the second.
+    rlimit small = saved;
+    small.rlim_cur = static_cast<rlim_t>(lineBytes * 1500);
+    setrlimit(RLIMIT_FSIZE, &small);
+    ReceiveResult r = Receive(NcCode::Iso, "%\n" + Lines(2500) + "%\n");
+    setrlimit(RLIMIT_FSIZE, &saved);
+    sigaction(SIGXFSZ, &previous, nullptr);
 
-  EXPECT_EQ(r.Ending, ReceiveEnding::Error);
-  EXPECT_EQ(r.Cause, ReceiveCause::FileFailed);
-  const std::string kept = Target();
-  EXPECT_EQ(kept.size(), lineBytes * 1000);
-  EXPECT_EQ(kept.substr(kept.size() - 2), "\r\n");
-  ASSERT_EQ(prompts_.shown.size(), 1u);
-  EXPECT_NE(prompts_.shown[0].text.find("不完全"), std::string::npos) << prompts_.shown[0].text;
-  EXPECT_TRUE(Others().empty());
+    EXPECT_EQ(r.Ending, ReceiveEnding::Error);
+    EXPECT_EQ(r.Cause, ReceiveCause::FileFailed);
+    ASSERT_EQ(prompts_.shown.size(), 1u);
+    EXPECT_NE(prompts_.shown[0].text.find("不完全"), std::string::npos) << prompts_.shown[0].text;
+    ExpectPartKept(existed, firstChunk);
+  }
 }
 
 // The NC's side goes away in the middle of a line: the receive ends by itself with its error ending
 // and a log line, keeps the whole lines, and an unattended run closes.
 TEST_F(ReceiveTargetTest, AVanishedNcEndsTheReceive) {
   for (bool close : {false, true}) {
+    const bool existed = !close;
     SCOPED_TRACE(close);
-    writeBytes(state.TransferFile, kOld);
-    state.BeginLog(host.wallClock, "  受信\n");
+    Reset(existed);
     state.CloseAfterTransfer = close;
     host.closeProgramCalls = 0;
-    prompts_.shown.clear();
     // The adapter is pulled once two lines have come; the rest of the bytes are still read.
     onPump = [&](int) {
       if (view.lines.size() >= 2) line.setHangUp(true);
@@ -153,7 +179,7 @@ TEST_F(ReceiveTargetTest, AVanishedNcEndsTheReceive) {
     EXPECT_LT(host.clockMs, kWatchdogMs);
     EXPECT_TRUE(Logged("  NC機との回線が切断された為中止"));
     EXPECT_TRUE(Logged("  受信中にｴﾗｰが発生した為に中止"));
-    EXPECT_EQ(Target(), "O1\r\nG1 X1.\r\n");
+    ExpectPartKept(existed, "O1\r\nG1 X1.\r\n");
     EXPECT_FALSE(line.isOpen());
     EXPECT_EQ(host.closeProgramCalls, close ? 1 : 0);
     EXPECT_EQ(r.CloseRequested, close);
@@ -162,6 +188,22 @@ TEST_F(ReceiveTargetTest, AVanishedNcEndsTheReceive) {
     EXPECT_NE(prompts_.shown[0].text.find("不完全"), std::string::npos);
     EXPECT_EQ(ReceiveLogFile(), state.LogText);
   }
+}
+
+// An earlier incomplete receive beside the target is not overwritten by the next one.
+TEST_F(ReceiveTargetTest, AnEarlierPartIsNeverOverwritten) {
+  Reset(true);
+  writeBytes(Kept(), "O7(EARLIER)\r\n");
+  onPump = [&](int) {
+    if (view.lines.size() >= 1) line.setHangUp(true);
+  };
+  ReceiveResult r = Receive(NcCode::Iso, "%\nO1\nG1");
+  line.setHangUp(false);
+  EXPECT_EQ(r.Cause, ReceiveCause::LineFailed);
+  EXPECT_EQ(Target(), kOld);
+  EXPECT_EQ(ReadWholeFile(Kept()), "O7(EARLIER)\r\n");
+  EXPECT_EQ(ReadWholeFile(Kept() + ".2"), "O1\r\n");
+  EXPECT_TRUE(Logged("  途中までの受信ﾃﾞｰﾀを" + Kept() + ".2に保存 元のﾌｧｲﾙは変更なし"));
 }
 
 // A receive killed in the middle leaves its file beside the target; the next receive of that target

@@ -8,6 +8,7 @@
 #include <pty.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -184,6 +185,7 @@ TEST(TermiosLine, SecondOpenerIsRefusedUntilTheFirstCloses) {
   ASSERT_TRUE(first.open(pty.path));
   EXPECT_FALSE(second.open(pty.path));
   EXPECT_FALSE(second.isOpen());
+  EXPECT_EQ(second.openError(), EBUSY);
   first.close();
   first.close();  // a second close does nothing
   EXPECT_TRUE(second.open(pty.path));
@@ -201,9 +203,13 @@ TEST(TermiosLine, SecondOpenerIsRefusedUntilTheFirstCloses) {
 
 TEST(TermiosLine, RefusesWhatIsNoTerminal) {
   TermiosLine line;
+  // Each says why, for the message of a port that does not open.
   EXPECT_FALSE(line.open("/dev/null"));
+  EXPECT_EQ(line.openError(), ENOTTY);
   EXPECT_FALSE(line.open("/nonexistent/tty"));
+  EXPECT_EQ(line.openError(), ENOENT);
   EXPECT_FALSE(line.open(""));
+  EXPECT_NE(line.openError(), 0);
   EXPECT_FALSE(line.isOpen());
 }
 

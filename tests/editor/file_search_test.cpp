@@ -1,9 +1,12 @@
 #include "editor/file_search.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <future>
 #include <map>
 
 #include "support/temp_folder.h"
@@ -174,6 +177,49 @@ TEST(FileSearchFile, OverlongLinesAreSearchedInPieces) {
   std::string kanji;
   while (kanji.size() < (10u << 20)) kanji += "\x83\x41";   // "ア" repeated; its trail byte is "A"
   EXPECT_TRUE(foundHits(kanji + "\r\n", "A").empty());
+}
+
+TEST(FileSearchFile, AHitListsTheFirstCharactersOfItsLine) {
+  const std::string kanji = "\x83\x41";   // "ア"
+  struct Case { std::string line; std::string text; };
+  const Case cases[] = {
+      {"G01X1.", "G01X1."},
+      {std::string(kHitTextChars, 'x'), std::string(kHitTextChars, 'x')},
+      {std::string(kHitTextChars + 1, 'x'), std::string(kHitTextChars, 'x') + "…"},
+      // Characters, not bytes; a double-byte character is never cut in two.
+      {"x" + [&] { std::string k; for (std::size_t i = 0; i < kHitTextChars; ++i) k += kanji; return k; }(),
+       "x" + [] { std::string k; for (std::size_t i = 1; i < kHitTextChars; ++i) k += "ア"; return k; }() + "…"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(hitLineText(c.line), c.text) << c.line.size();
+
+  // A hit that only a later piece of an overlong line holds still lists the line's start.
+  TempFolder dir;
+  writeBytes(dir.file("f.nc"), "O1\r\nSTART" + std::string(12u << 20, 'z') + "NEEDLE\r\n");
+  Recorder r;
+  std::atomic<bool> stop{false};
+  run({"NEEDLE", dir.path(), "*.NC", false, false}, r, stop);
+  ASSERT_EQ(r.hits.size(), 1u);
+  EXPECT_EQ(r.hits[0].line, 2);
+  EXPECT_EQ(r.hits[0].text, "START" + std::string(kHitTextChars - 5, 'z') + "…");
+}
+
+// A file whose read would wait (here a pipe with a writer that sends nothing) is one that cannot be
+// read: the search never sits in the kernel where its stop cannot reach it.
+TEST(FileSearchFile, AReadThatWouldBlockCountsAsUnreadable) {
+  TempFolder dir;
+  const std::string fifo = dir.file("held.nc");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const int writer = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+  ASSERT_GE(writer, 0);
+  std::atomic<bool> stop{false};
+  auto searched = std::async(std::launch::async, [&] {
+    return searchFile(fifo, "G01", false, stop, [](int64_t, std::string_view) {});
+  });
+  const bool returned = searched.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+  if (!returned) (void)::write(writer, "\n", 1);   // lets a blocked read go, so the test can end
+  ::close(writer);
+  EXPECT_TRUE(returned) << "the read blocked";
+  EXPECT_FALSE(searched.get());
 }
 
 TEST(FileSearchFile, MixedLineEndsInALongText) {

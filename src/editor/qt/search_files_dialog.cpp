@@ -3,12 +3,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStyle>
@@ -16,6 +17,7 @@
 #include <QToolButton>
 
 #include <atomic>
+#include <deque>
 #include <filesystem>
 #include <mutex>
 #include <thread>
@@ -24,6 +26,7 @@
 #include "config/ini_file.h"
 #include "config/main_ini.h"
 #include "editor/file_search.h"
+#include "editor/qt/search_hit_model.h"
 #include "util/prompts.h"
 #include "util/window_bounds.h"
 
@@ -33,6 +36,11 @@ namespace {
 
 constexpr const char* kSection = "FILE SEARCH";
 constexpr int kDrainMs = 40;
+// What one drain may spend on the list, so that the window never stalls however fast hits come.
+constexpr int kDrainBudgetMs = 20;
+constexpr std::size_t kMaxBatch = 20000;
+// Room that the worker gets for its hits at each take.
+constexpr std::size_t kSpareEvents = 16384;
 
 QString qs(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 std::string ss(const QString& s) { return s.toUtf8().toStdString(); }
@@ -63,6 +71,7 @@ QComboBox* combo(QWidget* parent, const char* name, const char* caption, int top
 }  // namespace
 
 // One running search: the worker thread and what it has found that the list has not taken yet.
+// The worker shares it with the dialog, so a worker that outlives its search still has it.
 struct TSearchFiles::Search : filesearch::SearchSink {
   struct Event {
     enum Kind { Hit, Malformed, Unreadable } kind;
@@ -72,27 +81,54 @@ struct TSearchFiles::Search : filesearch::SearchSink {
   std::atomic<bool> StopRequested{false};
   std::atomic<bool> finished{false};
   std::mutex mutex;
+  std::atomic<bool> taking{false};
   std::vector<Event> pending;
   std::thread thread;
+  // Dialog side only: what was taken from the worker and is not listed yet, in chunks, oldest first
+  // (the first from position next on); and a chunk listed already, whose room the worker gets
+  // back, so that it seldom has to grow its vector (moving all it holds) while holding the lock.
+  std::deque<std::vector<Event>> backlog;
+  std::size_t next = 0;
+  std::vector<Event> spare;
 
-  void hit(filesearch::Hit h) override {
+  void hit(filesearch::Hit h) override { put({Event::Hit, std::move(h), {}}); }
+  void malformedMask(const std::string& mask) override { put({Event::Malformed, {}, mask}); }
+  void unreadable(const std::string& path) override { put({Event::Unreadable, {}, path}); }
+  void put(Event e) {
+    // The dialog's take goes first: a worker that finds hits at full speed would take the lock again
+    // each time before the waiting dialog is awake, and hold the window.
+    while (taking.load(std::memory_order_acquire)) std::this_thread::yield();
     std::lock_guard lock(mutex);
-    pending.push_back({Event::Hit, std::move(h), {}});
+    pending.push_back(std::move(e));
   }
-  void malformedMask(const std::string& mask) override {
-    std::lock_guard lock(mutex);
-    pending.push_back({Event::Malformed, {}, mask});
+  // Moves what the worker has found to the backlog.
+  void take() {
+    spare.clear();
+    spare.reserve(kSpareEvents);
+    taking = true;
+    {
+      std::lock_guard lock(mutex);
+      pending.swap(spare);
+    }
+    taking = false;
+    if (spare.empty()) return;
+    backlog.push_back(std::move(spare));
+    spare = {};
   }
-  void unreadable(const std::string& path) override {
-    std::lock_guard lock(mutex);
-    pending.push_back({Event::Unreadable, {}, path});
+  // The next event of the backlog (null when there is none); advance() goes past it.
+  Event* nextEvent() { return backlog.empty() ? nullptr : &backlog.front()[next]; }
+  void advance() {
+    if (++next < backlog.front().size()) return;
+    if (backlog.front().capacity() > spare.capacity()) spare = std::move(backlog.front());
+    backlog.pop_front();
+    next = 0;
   }
-  std::vector<Event> take() {
-    std::lock_guard lock(mutex);
-    return std::exchange(pending, {});
-  }
-  void join() {
-    if (thread.joinable()) thread.join();
+  // Lets go of the worker: joined when it has ended, else left to end by itself (a read that the
+  // kernel holds may never return).
+  void release() {
+    if (!thread.joinable()) return;
+    if (finished.load()) thread.join();
+    else thread.detach();
   }
 };
 
@@ -130,8 +166,11 @@ TSearchFiles::TSearchFiles(QWidget* parent) : QDialog(parent) {
   Animate1->setTextVisible(false);
   Animate1->setGeometry(440, 108, 90, 16);
   Animate1->hide();
-  ListBox1 = new QListWidget(this);
+  hits_ = new SearchHitModel(this);
+  ListBox1 = new QListView(this);
   ListBox1->setObjectName("ListBox1");
+  ListBox1->setModel(hits_);
+  ListBox1->setEditTriggers(QAbstractItemView::NoEditTriggers);
   ListBox1->setGeometry(12, 166, 616, 292);
   ListBox1->setUniformItemSizes(true);
   ListBox1->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -150,14 +189,14 @@ TSearchFiles::TSearchFiles(QWidget* parent) : QDialog(parent) {
   connect(OKBtn, &QPushButton::clicked, this, &TSearchFiles::OKBtnClick);
   connect(CancelBtn, &QPushButton::clicked, this, &TSearchFiles::CancelBtnClick);
   connect(therDir, &QToolButton::clicked, this, &TSearchFiles::therDirClick);
-  connect(ListBox1, &QListWidget::itemDoubleClicked, this, [this] { ListBox1DblClick(); });
+  connect(ListBox1, &QListView::doubleClicked, this, [this] { ListBox1DblClick(); });
 }
 
 TSearchFiles::~TSearchFiles() {
   if (SearchFiles == this) SearchFiles = nullptr;
   if (search_) {
     search_->StopRequested = true;
-    search_->join();
+    search_->release();
   }
 }
 
@@ -177,7 +216,7 @@ void TSearchFiles::FormShow() {
     top = ini.readInteger("FileSearchPos", "Top", top);
   }
   move(left, top);
-  ListBox1->clear();
+  hits_->clear();
   Animate1->hide();
   CancelBtn->setText(QString::fromUtf8("戻る"));
 }
@@ -248,7 +287,7 @@ void TSearchFiles::OKBtnClick() {
   }
   CancelBtn->setText(QString::fromUtf8("中止"));
   Animate1->show();
-  ListBox1->clear();
+  hits_->clear();
   enableInputs(false);
   for (QComboBox* box : {ComboBoxStr, ComboBoxDir, ComboBoxFile}) AddHistory(box, HistoryMax);
   SaveHistory(ComboBoxStr, HistoryMax, "FSStr", kSection);
@@ -261,10 +300,10 @@ void TSearchFiles::OKBtnClick() {
   request.masks = ss(ComboBoxFile->currentText());
   request.subFolders = CheckBoxSubDir->isChecked();
   request.firstHitOnly = CheckBox1->isChecked();
-  search_ = std::make_unique<Search>();
-  Search* s = search_.get();
-  s->thread = std::thread([s, request] {
-    filesearch::run(request, *s, s->StopRequested);
+  search_ = std::make_shared<Search>();
+  auto runner = searchRunner ? searchRunner : filesearch::run;
+  search_->thread = std::thread([s = search_, request, runner] {
+    runner(request, *s, s->StopRequested);
     s->finished = true;
   });
   drainTimer_->start();
@@ -273,39 +312,42 @@ void TSearchFiles::OKBtnClick() {
 void TSearchFiles::drainResults() {
   if (!search_ || draining_) return;
   draining_ = true;
+  // Keeps the search alive should a message box's own event loop end it meanwhile.
+  const std::shared_ptr<Search> s = search_;
   // Whether the worker had ended before this batch was taken: then nothing can follow it.
-  const bool ended = search_->finished.load();
-  std::vector<Search::Event> events = search_->take();
-  std::vector<QListWidgetItem*> batch;
-  auto flush = [&] {
-    for (QListWidgetItem* item : batch) ListBox1->addItem(item);
-    batch.clear();
-  };
-  for (Search::Event& e : events) {
+  const bool ended = s->finished.load();
+  s->take();
+  // The list takes what fits into this drain's time; the rest waits for the next.
+  QElapsedTimer spent;
+  spent.start();
+  std::vector<filesearch::Hit> batch;
+  while (search_ == s && batch.size() < kMaxBatch) {
+    if ((batch.size() & 1023) == 1023 && spent.elapsed() >= kDrainBudgetMs) break;
+    Search::Event* next = s->nextEvent();
+    if (!next) break;
+    Search::Event e = std::move(*next);
+    s->advance();
     if (e.kind == Search::Event::Hit) {
-      auto* item = new QListWidgetItem(QFile::decodeName(QByteArray::fromStdString(e.hit.path)) + "(" +
-                                       QString::number(e.hit.line) + "): " + qs(e.hit.text));
-      // The hit keeps its path itself: the list text cannot be split back at "(".
-      item->setData(Qt::UserRole, QByteArray::fromStdString(e.hit.path));
-      batch.push_back(item);
+      batch.push_back(std::move(e.hit));
       continue;
     }
-    flush();
+    hits_->append(batch);
     if (e.kind == Search::Event::Malformed) {
       prompts().show(Prompt::box(ss(QApplication::applicationName()), e.text + "：不適切なﾌｧｲﾙ名です"));
     } else {
       prompts().show(Prompt::dialog(DialogType::Error, "ﾌｧｲﾙが読み込めません｡\n" + e.text, PromptButtons::Ok));
     }
   }
-  flush();
+  // A stop during a message box lists nothing more.
+  if (search_ == s) hits_->append(batch);
   draining_ = false;
-  if (ended) finishSearch();
+  if (search_ == s && ended && s->backlog.empty()) finishSearch();
 }
 
 void TSearchFiles::finishSearch() {
   if (!search_) return;
   drainTimer_->stop();
-  search_->join();
+  search_->release();
   search_.reset();
   if (QWidget* f = focusWidget()) f->clearFocus();
   enableInputs(true);
@@ -318,9 +360,15 @@ void TSearchFiles::CancelBtnClick() {
     done(QDialog::Rejected);
     return;
   }
+  stopSearch();
+}
+
+// A stop ends the search here and now: what was found and not yet listed is dropped, and the worker
+// is not waited for.
+void TSearchFiles::stopSearch() {
+  if (!search_) return;
   search_->StopRequested = true;
-  Animate1->hide();
-  CancelBtn->setText(QString::fromUtf8("戻る"));
+  finishSearch();
 }
 
 void TSearchFiles::therDirClick() {
@@ -340,13 +388,14 @@ void TSearchFiles::therDirClick() {
 }
 
 std::string TSearchFiles::hitPath(int row) const {
-  const QListWidgetItem* item = ListBox1->item(row);
-  return item ? item->data(Qt::UserRole).toByteArray().toStdString() : std::string();
+  if (row < 0 || row >= hits_->rowCount()) return {};
+  return hits_->hit(row).path;
 }
 
 void TSearchFiles::ListBox1DblClick() {
-  if (search_ || ListBox1->count() == 0 || ListBox1->currentRow() < 0) return;
-  const std::string path = hitPath(ListBox1->currentRow());
+  const QModelIndex current = ListBox1->currentIndex();
+  if (search_ || hits_->rowCount() == 0 || !current.isValid()) return;
+  const std::string path = hitPath(current.row());
   if (openHit && openHit(path)) done(QDialog::Accepted);
 }
 
@@ -357,13 +406,8 @@ void TSearchFiles::FormClose() {
 }
 
 void TSearchFiles::done(int result) {
-  // A close during a search takes effect once the search has stopped.
-  if (search_) {
-    search_->StopRequested = true;
-    search_->join();
-    drainResults();
-    finishSearch();
-  }
+  // A close during a search stops it, without waiting for a worker that the kernel holds.
+  stopSearch();
   FormClose();
   QDialog::done(result);
 }

@@ -1,8 +1,11 @@
 #pragma once
 // "ﾌｧｲﾙ検索": finds a text in the files of a folder tree and opens a hit as the document. The search
-// runs on a worker thread; its hits reach the list in batches while it runs.
+// runs on a worker thread; its hits reach the list in batches while it runs. A stop or a close
+// ends the search for the dialog at once; a worker that is held in the kernel (a read that does not
+// return) ends by itself later, and nothing that it still finds is listed.
 #include <QDialog>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -11,8 +14,13 @@
 
 class QCheckBox;
 class QComboBox;
-class QListWidget;
+class QListView;
 class QProgressBar;
+class SearchHitModel;
+namespace filesearch {
+struct Request;
+class SearchSink;
+}  // namespace filesearch
 class QPushButton;
 class QTimer;
 class QToolButton;
@@ -32,7 +40,7 @@ class TSearchFiles : public QDialog {
   QCheckBox* CheckBox1;       // go on to the next file after the first hit
   QPushButton* OKBtn;
   QPushButton* CancelBtn;     // "戻る", or "中止" during a search
-  QListWidget* ListBox1;
+  QListView* ListBox1;       // the hits, through hitModel()
   QProgressBar* Animate1;     // runs during a search
 
   const int HistoryMax = 10;
@@ -51,6 +59,7 @@ class TSearchFiles : public QDialog {
   void SaveHistory(QComboBox* combo, int max, const std::string& keyPrefix, const std::string& section);
 
   bool searching() const;
+  SearchHitModel* hitModel() const { return hits_; }
   // The path that a listed hit stands for.
   std::string hitPath(int row) const;
 
@@ -58,6 +67,8 @@ class TSearchFiles : public QDialog {
   std::function<bool(const std::string& path)> openHit;
   // The folder browser; tests answer it here (nothing: cancelled).
   std::function<std::optional<std::string>(const std::string& caption, const std::string& start)> folderDialogHook;
+  // What the worker runs (filesearch::run); tests put a search here that the kernel holds.
+  std::function<void(const filesearch::Request&, filesearch::SearchSink&, const std::atomic<bool>& stop)> searchRunner;
 
   void done(int result) override;
 
@@ -69,9 +80,11 @@ class TSearchFiles : public QDialog {
   struct Search;
   void drainResults();
   void finishSearch();
+  void stopSearch();
   void enableInputs(bool on);
 
-  std::unique_ptr<Search> search_;
+  std::shared_ptr<Search> search_;
+  SearchHitModel* hits_;
   QTimer* drainTimer_;
   bool draining_ = false;
 };

@@ -1,6 +1,9 @@
 // File commands, recent files, the main INI file at start and close, and switching setting sets.
 #include <QtTest>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -326,6 +329,42 @@ class FileCommandsTest : public QObject {
     auto again = makeForm();
     QCOMPARE(CurrentSetNo, 3);
     QCOMPARE(again->Document.RecentFiles[0], std::string("/x/recent.nc"));
+  }
+
+  // Temporary files of a receive or save that was killed are removed from the folders worked in:
+  // at start the data folder and the recent files' folders, later the folder of a file opened or
+  // saved. Those of a process that still runs stay.
+  void staleTemporaryFilesGoFromTheFoldersWorkedIn() {
+    pid_t child = fork();
+    if (child == 0) _exit(0);
+    waitpid(child, nullptr, 0);
+    const auto stale = [&](const char* forName) {
+      return "." + std::string(forName) + ".tesvo-" + std::to_string(child) + "-Ab12Cd.tmp";
+    };
+    const std::string live = ".x.nc.tesvo-" + std::to_string(getppid()) + "-Ab12Cd.tmp";
+    QTemporaryDir data, recent, opened, saved;
+    for (const QTemporaryDir* d : {&data, &recent, &opened, &saved}) {
+      writeBytes(d->filePath(QString::fromStdString(stale("out.nc"))), "N1G01X5");
+      writeBytes(d->filePath(QString::fromStdString(live)), "N1G01X5");
+    }
+    writeBytes(opened.filePath("a.nc"), "O1\r\n");
+    writeBytes(path("TesvoV3.INI"), cp932::toCp932("[Setting]\r\nDirPath=" + data.path().toStdString() +
+                                                  "\r\n[Recent File List]\r\nFile1=" +
+                                                  recent.filePath("r.nc").toStdString() + "\r\n"));
+    const auto names = [](const QTemporaryDir& d) { return QDir(d.path()).entryList(QDir::Files | QDir::Hidden); };
+    const QString liveName = QString::fromStdString(live);
+    auto form = makeForm();
+    QCOMPARE(names(data), QStringList{liveName});
+    QCOMPARE(names(recent), QStringList{liveName});
+    QCOMPARE(names(opened).size(), 3);
+    QCOMPARE(names(saved).size(), 2);
+
+    choices_ = {FileChoice{opened.filePath("a.nc").toStdString(), 1}};
+    form->FileOpenClick();
+    QCOMPARE(names(opened), (QStringList{liveName, "a.nc"}));
+    choices_ = {FileChoice{saved.filePath("b.nc").toStdString(), 1}};
+    form->FileSaveAsClick();
+    QCOMPARE(names(saved), (QStringList{liveName, "b.nc"}));
   }
 
   void anIniFileThatCannotBeWrittenIsReportedOnceAndTheWindowCloses() {

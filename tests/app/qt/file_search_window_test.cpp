@@ -3,16 +3,19 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 #include <QToolButton>
 #include <QtTest>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <thread>
 
 #include "app/forms.h"
 #include "app/main_form.h"
@@ -20,7 +23,9 @@
 #include "config/ini_file.h"
 #include "config/main_ini.h"
 #include "editor/qt/nc_editor.h"
+#include "editor/file_search.h"
 #include "editor/qt/search_files_dialog.h"
+#include "editor/qt/search_hit_model.h"
 #include "support/recording_prompts.h"
 
 namespace {
@@ -29,9 +34,35 @@ void writeBytes(const std::string& path, const std::string& bytes) {
 }
 QStringList listed(const TSearchFiles* d) {
   QStringList out;
-  for (int i = 0; i < d->ListBox1->count(); ++i) out << d->ListBox1->item(i)->text();
+  for (int i = 0; i < d->hitModel()->rowCount(); ++i) out << d->hitModel()->index(i, 0).data().toString();
   return out;
 }
+
+// A worker that the kernel holds: it reads a pipe that stays empty until release(), whatever the
+// stop flag says, then reports a hit.
+struct HeldWorker {
+  int fds[2] = {-1, -1};
+  std::atomic<bool> ended{false};
+  HeldWorker() { QVERIFY(::pipe(fds) == 0); }
+  ~HeldWorker() {
+    release();
+    QTRY_VERIFY_WITH_TIMEOUT(ended.load(), 10000);
+    ::close(fds[0]);
+  }
+  void release() {
+    if (fds[1] < 0) return;
+    ::close(fds[1]);
+    fds[1] = -1;
+  }
+  auto runner() {
+    return [this](const filesearch::Request&, filesearch::SearchSink& sink, const std::atomic<bool>&) {
+      char c;
+      (void)::read(fds[0], &c, 1);
+      sink.hit({"/held.nc", 1, "G01"});
+      ended = true;
+    };
+  }
+};
 }  // namespace
 
 class FileSearchWindowTest : public QObject {
@@ -177,6 +208,76 @@ class FileSearchWindowTest : public QObject {
     std::filesystem::remove(big);
   }
 
+  // A hit on a line of megabytes lists the line's start only, and still stands for its file.
+  void aHitOnAVeryLongLineListsItsStart() {
+    const std::string head = "N1G01X1.(" + std::string(400, 'A') + ")";
+    writeBytes(tree("long.nc"), "O1\r\n" + head + std::string(9 << 20, 'B') + "G01\r\nM30\r\n");
+    auto form = makeForm();
+    TSearchFiles* d = openDialog();
+    search(d, "G01", tree_->path(), "*LONG.NC");
+    QTRY_VERIFY_WITH_TIMEOUT(!d->searching(), 30000);
+    QCOMPARE(listed(d), QStringList{QString::fromStdString(tree("long.nc") + "(2): " +
+                                                           head.substr(0, filesearch::kHitTextChars)) +
+                                    QString::fromUtf8("…")});
+    QCOMPARE(d->hitPath(0), tree("long.nc"));
+  }
+
+  // Stop and close end the search at once, also while its worker is held in a read that does not
+  // return; what the worker finds afterwards is never listed.
+  void stopAndCloseDoNotWaitForAHeldWorker() {
+    auto form = makeForm();
+    TSearchFiles* d = openDialog();
+    {
+      HeldWorker held;
+      d->searchRunner = held.runner();
+      search(d, "G01", tree_->path(), "*.NC");
+      QVERIFY(d->searching());
+      d->CancelBtn->click();   // 中止
+      QVERIFY(!d->searching());
+      QVERIFY(d->OKBtn->isEnabled());
+      QCOMPARE(d->CancelBtn->text(), QString::fromUtf8("戻る"));
+      held.release();
+      QTRY_VERIFY_WITH_TIMEOUT(held.ended.load(), 10000);
+      QTest::qWait(100);
+      QCOMPARE(d->hitModel()->rowCount(), 0);
+    }
+    HeldWorker held;
+    d->searchRunner = held.runner();
+    search(d, "G01", tree_->path(), "*.NC");
+    d->close();
+    QVERIFY(!d->isVisible());
+    QVERIFY(!d->searching());
+    QVERIFY(!held.ended.load());
+  }
+
+  // Hits reach the list in batches while the search runs; after 中止 no further hit is listed.
+  void hitsComeInBatchesAndStopAtTheStop() {
+    auto form = makeForm();
+    TSearchFiles* d = openDialog();
+    auto produced = std::make_shared<std::atomic<long>>(0);
+    d->searchRunner = [produced](const filesearch::Request&, filesearch::SearchSink& sink,
+                                 const std::atomic<bool>& stop) {
+      for (long i = 1; i <= 300000 && !stop.load(); ++i) {
+        sink.hit({"/many.nc", i, "G01"});
+        *produced = i;
+      }
+      while (!stop.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    std::vector<int> inserts;
+    connect(d->hitModel(), &QAbstractItemModel::rowsInserted, d,
+            [&](const QModelIndex&, int first, int last) { inserts.push_back(last - first + 1); });
+    search(d, "G01", tree_->path(), "*.NC");
+    QTRY_VERIFY_WITH_TIMEOUT(d->hitModel()->rowCount() > 100000, 30000);
+    d->CancelBtn->click();   // 中止
+    const int listedAtStop = d->hitModel()->rowCount();
+    QVERIFY(*produced > listedAtStop);   // the worker was ahead of the list
+    QTest::qWait(200);
+    QCOMPARE(d->hitModel()->rowCount(), listedAtStop);
+    QVERIFY(inserts.size() < static_cast<size_t>(listedAtStop) / 100);
+    QCOMPARE(d->hitModel()->index(listedAtStop - 1, 0).data().toString(),
+             QString("/many.nc(%1): G01").arg(listedAtStop));
+  }
+
   void openingAHitLoadsTheDocument() {
     auto form = makeForm();
     bool done = false;
@@ -186,8 +287,8 @@ class FileSearchWindowTest : public QObject {
       d->CheckBoxSubDir->setChecked(true);
       search(d, "G01", tree_->path(), "*(OLD).NC");
       QTRY_VERIFY_WITH_TIMEOUT(!d->searching(), 30000);
-      QCOMPARE(d->ListBox1->count(), 1);
-      d->ListBox1->setCurrentRow(0);
+      QCOMPARE(d->hitModel()->rowCount(), 1);
+      d->ListBox1->setCurrentIndex(d->hitModel()->index(0, 0));
       d->ListBox1DblClick();
       done = true;
     });

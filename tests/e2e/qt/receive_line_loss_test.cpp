@@ -1,6 +1,7 @@
 // A receive whose NC goes away in the middle of a program: the simulated NC closes its side of the
 // line, the program ends the receive by itself, keeps the whole lines that came, and with "END"
-// exits. An existing target is never emptied before data replaces it.
+// exits. An existing target is never emptied before data replaces it, and part of a program never
+// replaces it: that part is kept beside it.
 #include "e2e/e2e_support.h"
 
 using namespace e2e;
@@ -37,13 +38,16 @@ class ReceiveLineLossTest : public QObject {
     QString log = QString::fromStdString(cp932::toUtf8(home.log("_R.log").toStdString()));
     QVERIFY2(log.contains(QString::fromUtf8("  NC機との回線が切断された為中止\n")), qPrintable(log));
     QVERIFY2(log.endsWith(QString::fromUtf8("  受信中にｴﾗｰが発生した為に中止\n")), qPrintable(log));
-    // All that came, unless a loaded machine had not read the last bytes when the line went; in
-    // any case whole lines only.
-    QByteArray kept = readAll(home.file("out.nc"));
+    // The old program stays; beside it all that came, unless a loaded machine had not read the last
+    // bytes when the line went; in any case whole lines only.
+    QCOMPARE(readAll(home.file("out.nc")), kOld);
+    QByteArray kept = readAll(home.file("out.nc.incomplete"));
     QVERIFY2(!kept.isEmpty() && stored.startsWith(kept) && kept.endsWith("\r\n"), kept.right(80).constData());
     QVERIFY2(r.prompts.contains(QString::fromUtf8("不完全")), qPrintable(r.prompts));
-    // Nothing is left beside the target.
-    QCOMPARE(QDir(home.path()).entryList(QDir::Files | QDir::Hidden).filter("out.nc"), QStringList{"out.nc"});
+    QVERIFY2(r.prompts.contains(home.file("out.nc.incomplete")), qPrintable(r.prompts));
+    // No temporary file is left beside the target.
+    QCOMPARE(QDir(home.path()).entryList(QDir::Files | QDir::Hidden).filter("out.nc"),
+             (QStringList{"out.nc", "out.nc.incomplete"}));
   }
 
   void aVanishedNcBeforeTheStartKeepsTheOldFile() {
