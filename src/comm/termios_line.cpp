@@ -1,6 +1,7 @@
 #include "comm/termios_line.h"
 
 #include "comm/line_support.h"
+#include "config/serial_ports.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -31,25 +32,13 @@ speed_t standardSpeed(int baud) {
   }
 }
 
-bool parseComNumber(const std::string& name, int& number) {
-  if (name.size() < 4 || name.compare(0, 3, "COM") != 0 || name.size() > 6) return false;
-  int n = 0;
-  for (size_t i = 3; i < name.size(); ++i) {
-    if (name[i] < '0' || name[i] > '9') return false;
-    n = n * 10 + (name[i] - '0');
-  }
-  if (n < 1) return false;
-  number = n;
-  return true;
-}
-
 }  // namespace
 
 TermiosLine::~TermiosLine() { close(); }
 
 std::string TermiosLine::devicePath(const std::string& portName) {
   int n = 0;
-  if (parseComNumber(portName, n)) return "/dev/ttyS" + std::to_string(n - 1);
+  if (config::parseComName(portName, n)) return config::comDevicePath(n);
   return portName;
 }
 

@@ -75,7 +75,8 @@ std::vector<std::string> driverBackedTerminals(const SerialDevices& devices) {
   return out;
 }
 
-// "COMn" as the serial line reads it: up to three digits, n >= 1.
+}  // namespace
+
 bool parseComName(const std::string& port, int& n) {
   if (port.size() < 4 || port.size() > 6 || port.compare(0, 3, "COM") != 0) return false;
   int v = 0;
@@ -87,8 +88,6 @@ bool parseComName(const std::string& port, int& n) {
   n = v;
   return true;
 }
-
-}  // namespace
 
 std::vector<std::string> SystemSerialDevices::names(const std::string& folder) const {
   std::vector<std::string> out;

@@ -35,6 +35,9 @@ class SystemSerialDevices : public SerialDevices {
 // "/dev/ttyS" + (n - 1).
 std::string comDevicePath(int n);
 
+// A port named "COMn" (n >= 1, up to three digits): true, with its n.
+bool parseComName(const std::string& port, int& n);
+
 // True when the port name equals one of the excluded names, letters compared in upper case.
 bool isExcludedPort(const std::string& port, const std::string& excluded1, const std::string& excluded2);
 
