@@ -231,7 +231,6 @@ TDncSend::PassEnd TDncSend::Lines() {
 TDncSend::ControlSnapshot TDncSend::ControlState(int m) const {
   ControlSnapshot c;
   c.line = m;
-  c.level = dnc_.Level;
   for (int i = 0; i < dnc_.Level; ++i) c.returnLines.push_back(dnc_.ReturnLine[static_cast<size_t>(i)]);
   for (int i = 1; i <= dnc_.Level; ++i) {
     c.passes.push_back(dnc_.RepeatCount[static_cast<size_t>(i)]);

@@ -52,8 +52,7 @@ class TDncSend {
   // What decides the control steps that follow a line while none is sent.
   struct ControlSnapshot {
     int line = 0;
-    int level = 0;
-    std::vector<int> returnLines, passes, subStarts;
+    std::vector<int> returnLines, passes, subStarts;  // one per call level
     std::string callRest;
     bool operator==(const ControlSnapshot&) const = default;
   };
