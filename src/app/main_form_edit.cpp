@@ -2,7 +2,6 @@
 // next, replace and replace all, and the enabling of their menu items and buttons.
 #include <QApplication>
 #include <QDateTime>
-#include <QLocale>
 #include <Qsci/qscicommand.h>
 #include <Qsci/qscicommandset.h>
 
@@ -10,6 +9,7 @@
 #include "editor/date_stamp.h"
 #include "editor/find_replace.h"
 #include "editor/qt/find_dialogs.h"
+#include "editor/qt/locale_date_text.h"
 #include "editor/qt/nc_editor.h"
 
 namespace {
@@ -108,14 +108,9 @@ void TMainForm::EditDateClick() { insertDateComment(false); }
 
 void TMainForm::insertDateComment(bool withTime) {
   if (editCommandsLocked()) return;
-  const QLocale locale = QLocale::system();
   const QDateTime now = QDateTime::currentDateTime();
-  std::string date = utf8(locale.toString(now.date(), QLocale::ShortFormat));
-  std::string time;
-  if (withTime) {
-    QString format = q(timeFormatWithoutZone(utf8(locale.timeFormat(QLocale::LongFormat))));
-    time = utf8(locale.toString(now.time(), format));
-  }
+  const std::string date = utf8(localeDateText(now.date()));
+  const std::string time = withTime ? utf8(localeTimeText(now.time())) : std::string();
   RichEdit1->SendScintilla(QsciScintilla::SCI_REPLACESEL, dateComment(date, time).c_str());
   EditMenuClick();
 }

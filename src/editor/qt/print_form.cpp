@@ -3,13 +3,12 @@
 #include <QDateTime>
 #include <QFontMetrics>
 #include <QGuiApplication>
-#include <QLocale>
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QScreen>
 
-#include "editor/date_stamp.h"
+#include "editor/qt/locale_date_text.h"
 #include "editor/text_lines.h"
 
 TPrintForm* PrintForm = nullptr;
@@ -17,12 +16,9 @@ TPrintForm* PrintForm = nullptr;
 namespace {
 QString qs(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
-// The moment as the system writes it: its short date, a blank and its long time (the zone left out,
-// as in the editor's date stamp).
+// The moment as the system writes it, as in the editor's date stamp, with a blank between.
 QString systemDateTimeText(const QDateTime& moment) {
-  const QLocale locale = QLocale::system();
-  const QString time = qs(timeFormatWithoutZone(locale.timeFormat(QLocale::LongFormat).toStdString()));
-  return locale.toString(moment.date(), QLocale::ShortFormat) + QLatin1Char(' ') + locale.toString(moment.time(), time);
+  return localeDateText(moment.date()) + QLatin1Char(' ') + localeTimeText(moment.time());
 }
 }  // namespace
 
