@@ -48,6 +48,24 @@ class DncRun : public SendTest {
     dncSend.SendDnc();
   }
 
+  // Another run from a fresh start: nothing written, shown or ended yet.
+  void RunAgain(std::string_view lines) {
+    SetDncText(lines);
+    line.clearWritten();
+    prompts_.shown.clear();
+    host.finishingTimerStarts = 0;
+    Run();
+  }
+  // The run was refused: the log ends in `why`, then `ending`; the last message was `message`.
+  void ExpectRefused(const std::string& why, const std::string& ending, const std::string& message) {
+    const std::vector<std::string> log = Log();
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(log[log.size() - 2], why);
+    EXPECT_EQ(log.back(), ending);
+    ASSERT_FALSE(prompts_.shown.empty());
+    EXPECT_EQ(prompts_.shown.back().text, message);
+  }
+
   std::string DncLog() const { return ReadFile(home.dir + "/TesvoV3_D.log"); }
   // The ending left nothing open and the log file holds the log text.
   void ExpectEnded(bool normally) {
@@ -301,20 +319,12 @@ TEST_F(DncRun, AnUnreadableNumberNamesItsLine) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    SetDncText(c.text);
-    line.clearWritten();
-    prompts_.shown.clear();
-    host.finishingTimerStarts = 0;
     host.closeProgramCalls = 0;
     state.CloseAfterTransfer = true;
-    Run();
+    RunAgain(c.text);
     EXPECT_EQ(line.written(), "O1\nX1\n");
-    const std::vector<std::string> log = Log();
-    ASSERT_GE(log.size(), 2u);
-    EXPECT_EQ(log[log.size() - 2], std::string("  ") + c.named);
-    EXPECT_EQ(log.back(), "  DNC送信中にｴﾗｰが発生した為中止");
-    ASSERT_FALSE(prompts_.shown.empty());
-    EXPECT_EQ(prompts_.shown.back().text, std::string(c.named) + "｡\n送信を中止します｡");
+    ExpectRefused(std::string("  ") + c.named, "  DNC送信中にｴﾗｰが発生した為中止",
+                  std::string(c.named) + "｡\n送信を中止します｡");
     EXPECT_EQ(host.closeProgramCalls, 1);
     ExpectEnded(false);
   }
@@ -335,18 +345,10 @@ TEST_F(DncRun, AGotoLoopWithoutASentLineIsRefused) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    SetDncText(c.text);
-    line.clearWritten();
-    prompts_.shown.clear();
-    host.finishingTimerStarts = 0;
-    Run();
+    RunAgain(c.text);
     EXPECT_EQ(line.written(), "O1\nX1\n\x14");
-    const std::vector<std::string> log = Log();
-    ASSERT_GE(log.size(), 2u);
-    EXPECT_EQ(log[log.size() - 2], std::string("  ") + c.named + " から送信する行の無いﾙｰﾌﾟの為中止");
-    EXPECT_EQ(log.back(), AbortLine(3027));
-    ASSERT_FALSE(prompts_.shown.empty());
-    EXPECT_EQ(prompts_.shown.back().text, std::string(c.named) + " から送信する行が無いままﾙｰﾌﾟします｡\n送信を中止します｡");
+    ExpectRefused(std::string("  ") + c.named + " から送信する行の無いﾙｰﾌﾟの為中止", AbortLine(3027),
+                  std::string(c.named) + " から送信する行が無いままﾙｰﾌﾟします｡\n送信を中止します｡");
     ExpectEnded(false);
   }
   SetDncText("O1\nM98 P2 L3\nX1\nM30\nO2\nGOTO 5\nN5 M99");
