@@ -4,7 +4,6 @@
 #include <QFileDialog>
 #include <QFontInfo>
 #include <QLabel>
-#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -17,6 +16,7 @@
 #include "config/comm_setting.h"
 #include "config/options.h"
 #include "editor/qt/nc_editor.h"
+#include "support/qt/message_box_icon.h"
 #include "support/recording_prompts.h"
 #include "util/prompts.h"
 
@@ -284,16 +284,7 @@ class EditorLookWindowTest : public QObject {
     auto form = makeForm();
     QVERIFY(!form->windowIcon().isNull());
     QVERIFY(form->windowIcon().availableSizes().contains(QSize(32, 32)));
-    bool seen = false;
-    QTimer::singleShot(50, [&] {
-      for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
-          seen = !box->iconPixmap().isNull();
-          box->accept();
-        }
-    });
-    form->Menu_ver->trigger();
-    QVERIFY(seen);
+    QVERIFY(messageBoxShowsIcon(form->Menu_ver));
   }
 };
 

@@ -5,9 +5,9 @@
 #include <sys/stat.h>
 
 #include <QKeySequence>
-#include <QMessageBox>
 
 #include "launcher/qt/launcher_form.h"
+#include "support/qt/message_box_icon.h"
 #include "support/recording_prompts.h"
 #include "support/temp_folder.h"
 #include "util/cp932.h"
@@ -265,16 +265,7 @@ class LauncherWindowTest : public QObject {
     auto form = open();
     QVERIFY(!form->windowIcon().isNull());
     QVERIFY(form->windowIcon().availableSizes().contains(QSize(32, 32)));
-    bool seen = false;
-    QTimer::singleShot(50, [&] {
-      for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
-          seen = !box->iconPixmap().isNull();
-          box->accept();
-        }
-    });
-    form->N8->trigger();
-    QVERIFY(seen);
+    QVERIFY(messageBoxShowsIcon(form->N8));
   }
 };
 
