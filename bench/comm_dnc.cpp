@@ -22,6 +22,14 @@ namespace {
 constexpr int kPrograms = 48000;
 constexpr int kCalled = kPrograms - 1;  // near the end of the text
 
+// The program-number index of the lines, as the editor's scan builds it.
+void IndexLines(const std::vector<std::string>& lines, TProgramIndex& index) {
+  std::string joined;
+  for (const std::string& l : lines) joined += l + "\r\n";
+  BufferLines view(joined);
+  index.scan(view, {false, false, false, -1});
+}
+
 struct Text {
   std::vector<std::string> lines;
   TProgramIndex index;
@@ -43,10 +51,7 @@ const Text& BigText() {
       for (int i = 0; i < 64; ++i) t->lines.emplace_back(body[i % 4]);
       t->lines.emplace_back("M99");
     }
-    std::string joined;
-    for (const std::string& l : t->lines) joined += l + "\r\n";
-    BufferLines view(joined);
-    t->index.scan(view, {false, false, false, -1});
+    IndexLines(t->lines, t->index);
     return t;
   }();
   return *text;
@@ -140,10 +145,7 @@ const GotoText& LongProgram() {
     t->lines.emplace_back("N20 M30");
     t->lines.emplace_back("GOTO 10");
     t->backLine = kLines;
-    std::string joined;
-    for (const std::string& l : t->lines) joined += l + "\r\n";
-    BufferLines view(joined);
-    t->index.scan(view, {false, false, false, -1});
+    IndexLines(t->lines, t->index);
     return t;
   }();
   return *text;
