@@ -103,3 +103,25 @@ TEST(DateStamp, TimeFormatLosesItsZoneAndTheCommentIsBracketed) {
   EXPECT_EQ(dateComment("2026/12/14"), "( 2026/12/14 )");
   EXPECT_EQ(dateComment("2026/12/14", "9:05:07"), "( 2026/12/14 9:05:07 )");
 }
+
+TEST(DateStamp, FormatsKeepOnlyWhatTheTapeCodesCarry) {
+  const struct {
+    const char* format;
+    char separator;
+    const char* expected;
+  } cases[] = {
+      {"H時mm分ss秒 t", ':', "H':'mm':'ss"},       // ja: the words become the plain separator
+      {"yyyy/MM/dd", '/', "yyyy'/'MM'/'dd"},
+      {"HH:mm:ss t", ':', "HH':'mm':'ss"},         // C, de: as they were
+      {"h:mm:ss AP t", ':', "h':'mm':'ss' 'AP"},   // en_US: the morning/afternoon field stays
+      {"AP h시 m분 s초 t", ':', "AP' 'h':'mm':'ss"},  // ko: a blank beside it, two-digit minutes
+      {"Ah:mm:ss", ':', "A' 'h':'mm':'ss"},         // zh: Latin AM/PM needs a blank
+      {"ah時m分", ':', "a' 'h':'mm"},
+      {"'午後' HH:mm", ':', "HH':'mm"},            // a quoted word before the first field goes
+      {"HH'h'mm", ':', "HH'h'mm"},                 // quoted plain letters stay
+      {"d. M. yyyy", '/', "d'. 'M'. 'yyyy"},
+      {"yyyy年M月d日", '/', "yyyy'/'M'/'d"},
+      {"HH:mm 'o''clock'", ':', "HH':'mm' o''clock'"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(plainStampFormat(c.format, c.separator), c.expected) << c.format;
+}

@@ -4,10 +4,14 @@
 
 #include "editor/date_stamp.h"
 
-QString localeDateText(const QDate& date) { return QLocale::system().toString(date, QLocale::ShortFormat); }
+// The locale gives the order and the plain separators; the C locale writes the fields, so that the
+// digits and the morning/afternoon marks are ASCII whatever the language.
+QString localeDateText(const QDate& date) {
+  const std::string format = plainStampFormat(QLocale::system().dateFormat(QLocale::ShortFormat).toStdString(), '/');
+  return QLocale::c().toString(date, QString::fromStdString(format));
+}
 
 QString localeTimeText(const QTime& time) {
-  const QLocale locale = QLocale::system();
-  const std::string format = timeFormatWithoutZone(locale.timeFormat(QLocale::LongFormat).toStdString());
-  return locale.toString(time, QString::fromStdString(format));
+  const std::string format = plainStampFormat(QLocale::system().timeFormat(QLocale::LongFormat).toStdString(), ':');
+  return QLocale::c().toString(time, QString::fromStdString(format));
 }
