@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "util/atomic_file.h"
+#include "util/file_name.h"
 
 namespace {
 bool Fail(std::string* error, int err) {
@@ -86,7 +87,8 @@ bool ReceiveFile::KeepBeside(std::string* keptPath, std::string* error) {
   fd_ = -1;
   int err = EEXIST;
   for (int n = 1; n <= 99 && err == EEXIST; ++n) {
-    const std::string name = target_ + kIncompleteSuffix + (n > 1 ? "." + std::to_string(n) : std::string());
+    const std::string name =
+        pathWithSuffix(target_, kIncompleteSuffix + (n > 1 ? "." + std::to_string(n) : std::string()));
     if (moveToFreeName(temp_, name)) {
       if (keptPath) *keptPath = name;
       temp_.clear();

@@ -25,8 +25,9 @@ class ReceiveFile {
   // target is then unchanged.
   bool Commit(std::string* error = nullptr);
   // Keeps the received data under a name beside the target that no file has yet (target +
-  // kIncompleteSuffix, then with ".2", ".3" ... after it); the target stays as it was. False (with
-  // the reason) when it could not; the data is then dropped.
+  // kIncompleteSuffix, then with ".2", ".3" ... after it; a name too long for the folder keeps only
+  // the start of the target's name); the target stays as it was. False (with the reason) when it
+  // could not; the data is then dropped.
   bool KeepBeside(std::string* keptPath, std::string* error = nullptr);
   // Drops the received data; the target stays as it was.
   void Discard();

@@ -13,6 +13,8 @@
 #include <cstring>
 #include <vector>
 
+#include "util/file_name.h"
+
 namespace {
 constexpr std::string_view kTag = ".tesvo-";
 constexpr std::string_view kSuffix = ".tmp";
@@ -39,15 +41,19 @@ mode_t currentUmask() {
   return m;
 }
 
-std::string folderPart(const std::string& path) {
-  size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
+// What of a file's name its temporary name carries when the rest of that name takes tailBytes: all
+// of it, unless the whole would pass the folder's limit.
+std::string_view tempNamePart(std::string_view name, size_t tailBytes, size_t limit) {
+  if (1 + name.size() + tailBytes <= limit || 1 + tailBytes >= limit) return name;
+  std::string_view cut = cutFileName(name, limit - 1 - tailBytes);
+  return cut.empty() ? name : cut;
 }
 
-std::string namePart(const std::string& path) {
-  size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
+// Whether a temporary file that names forName is one of the file called name.
+bool isTempOf(const std::string& tempFileName, const std::string& forName, const std::string& name, size_t limit) {
+  if (forName == name) return true;
+  if (forName.size() >= name.size()) return false;
+  return tempNamePart(name, tempFileName.size() - 1 - forName.size(), limit) == forName;
 }
 
 void syncFolder(const std::string& target) {
@@ -68,11 +74,12 @@ void removeStale(const std::string& folder, const std::string* forName) {
   DIR* dir = ::opendir(folder.c_str());
   if (!dir) return;
   const long self = static_cast<long>(::getpid());
+  const size_t limit = forName ? fileNameLimit(folder) : 0;
   while (dirent* e = ::readdir(dir)) {
     long pid = 0;
     std::string name;
     if (!isOurTempFileName(e->d_name, &pid, &name)) continue;
-    if (forName && name != *forName) continue;
+    if (forName && !isTempOf(e->d_name, name, *forName, limit)) continue;
     if (pid == self || !processGone(pid)) continue;
     ::unlink((folder == "/" ? "/" : folder + "/").append(e->d_name).c_str());
   }
@@ -110,8 +117,11 @@ bool isOurTempFileName(const std::string& fileName, long* ownerPid, std::string*
 
 int createTempBeside(const std::string& target, std::string& tempPath) {
   std::string folder = folderPart(target);
-  std::string tmpl = (folder == "/" ? "/" : folder + "/") + "." + namePart(target) + std::string(kTag) +
-                     std::to_string(::getpid()) + "-" + std::string(kRandomChars, 'X') + std::string(kSuffix);
+  const std::string tail =
+      std::string(kTag) + std::to_string(::getpid()) + "-" + std::string(kRandomChars, 'X') + std::string(kSuffix);
+  const std::string targetName = namePart(target);
+  std::string tmpl = (folder == "/" ? "/" : folder + "/") + "." +
+                     std::string(tempNamePart(targetName, tail.size(), fileNameLimit(folder))) + tail;
   std::vector<char> name(tmpl.begin(), tmpl.end());
   name.push_back('\0');
   int fd = ::mkostemps(name.data(), static_cast<int>(kSuffix.size()), O_CLOEXEC);

@@ -4,7 +4,8 @@
 //
 // The temporary files are hidden and named after the file they replace and the process that writes
 // them (".<name>.tesvo-<pid>-XXXXXX.tmp"), so that one left behind by a process that was killed is
-// recognised and removed by the next write of the same file or at the next start.
+// recognised and removed by the next write of the same file or at the next start. When that name
+// would pass the folder's limit on a name's length, it carries only the start of the file's name.
 #include <string>
 #include <string_view>
 
@@ -30,7 +31,7 @@ bool replaceWithTemp(const std::string& tempPath, const std::string& target);
 bool moveToFreeName(const std::string& tempPath, const std::string& name);
 
 // Whether a file name is one of our temporary files; *ownerPid and *forName (when given) get the
-// process that made it and the name of the file it was to replace.
+// process that made it and the name of the file it was to replace (its start, for a long name).
 bool isOurTempFileName(const std::string& fileName, long* ownerPid = nullptr, std::string* forName = nullptr);
 
 // Removes the temporary files of target (or of any file in a folder) whose process no longer runs.

@@ -10,6 +10,7 @@
 #include "receive_test_support.h"
 #include "support/temp_folder.h"
 #include "util/atomic_file.h"
+#include "util/file_name.h"
 
 namespace {
 
@@ -204,6 +205,34 @@ TEST_F(ReceiveTargetTest, AnEarlierPartIsNeverOverwritten) {
   EXPECT_EQ(ReadWholeFile(Kept()), "O7(EARLIER)\r\n");
   EXPECT_EQ(ReadWholeFile(Kept() + ".2"), "O1\r\n");
   EXPECT_TRUE(Logged("  途中までの受信ﾃﾞｰﾀを" + Kept() + ".2に保存 元のﾌｧｲﾙは変更なし"));
+}
+
+// A target whose name is as long as the folder takes: the receive works beside it, and a part that
+// stops short is kept under the name cut to fit, at a whole character, a new one each time.
+TEST_F(ReceiveTargetTest, APartOfALongTargetIsKeptUnderACutName) {
+  const size_t limit = fileNameLimit(dir);
+  std::string name;
+  while (name.size() + 3 <= limit) name += "\xE3\x81\x82";   // あ
+  state.TransferFile = dir + "/" + name;
+  writeBytes(state.TransferFile, kOld);
+  for (const std::string suffix : {".incomplete", ".incomplete.2"}) {
+    SCOPED_TRACE(suffix);
+    prompts_.shown.clear();
+    state.BeginLog(host.wallClock, "  受信\n");
+    onPump = [&](int) {
+      if (view.lines.size() >= 1) line.setHangUp(true);
+    };
+    ReceiveResult r = Receive(NcCode::Iso, "%\nO1\nG1");
+    line.setHangUp(false);
+    EXPECT_EQ(r.Cause, ReceiveCause::LineFailed);
+    EXPECT_EQ(Target(), kOld);
+    const size_t room = limit - suffix.size();
+    const std::string part = dir + "/" + name.substr(0, room - room % 3) + suffix;
+    EXPECT_EQ(ReadWholeFile(part), "O1\r\n");
+    ASSERT_FALSE(prompts_.shown.empty());
+    EXPECT_NE(prompts_.shown[0].text.find("\n" + part), std::string::npos) << prompts_.shown[0].text;
+    EXPECT_TRUE(Logged("  途中までの受信ﾃﾞｰﾀを" + part + "に保存 元のﾌｧｲﾙは変更なし"));
+  }
 }
 
 // A receive killed in the middle leaves its file beside the target; the next receive of that target

@@ -4,10 +4,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <set>
 
 #include "../support/temp_folder.h"
+#include "util/file_name.h"
 
 namespace {
 
@@ -28,6 +31,21 @@ long deadPid() {
 
 std::string tempName(const std::string& forName, long pid) {
   return "." + forName + ".tesvo-" + std::to_string(pid) + "-a1B2c3.tmp";
+}
+
+const std::string kA = "\xE3\x81\x82";   // あ
+const std::string kI = "\xE3\x81\x84";   // い
+
+// A name of the folder's whole length in one three-byte character.
+std::string longName(const std::string& folder, const std::string& character) {
+  std::string name;
+  while (name.size() + character.size() <= fileNameLimit(folder)) name += character;
+  return name;
+}
+
+// Bytes of a temporary name of process pid that its file's name may fill.
+size_t roomForName(const std::string& folder, long pid) {
+  return fileNameLimit(folder) - tempName("", pid).size();
 }
 
 }  // namespace
@@ -85,4 +103,69 @@ TEST(AtomicFile, ALinkKeepsPointingAtTheReplacedFile) {
   EXPECT_TRUE(std::filesystem::is_symlink(dir.file("link.nc")));
   EXPECT_EQ(readBytes(dir.file("real.nc")), "new");
   EXPECT_EQ(resolveWriteTarget(dir.file("link.nc")), std::filesystem::canonical(dir.file("real.nc")).string());
+}
+
+// Every name the folder takes can be written: a temporary name that would pass the limit cuts the
+// file's name, at a whole character, and still says whose file it is.
+TEST(AtomicFile, NamesAsLongAsTheFolderTakesAreWritten) {
+  TempFolder dir;
+  const size_t limit = fileNameLimit(dir.path());
+  const size_t room = roomForName(dir.path(), static_cast<long>(getpid()));
+  struct Case {
+    const char* what;
+    std::string name;
+    std::string cut;   // the name's part in the temporary name
+  };
+  const Case cases[] = {
+      {"three-byte characters", longName(dir.path(), kA), longName(dir.path(), kA).substr(0, room - room % 3)},
+      {"ASCII", std::string(limit, 'n'), std::string(room, 'n')},
+      {"the cut inside a character", std::string(room - 1, 'n') + kA + std::string(limit - room - 2, 'c'),
+       std::string(room - 1, 'n')},
+      {"not UTF-8", std::string(room - 1, 'n') + "\xE3\x81" + std::string(limit - room - 1, 'c'),
+       std::string(room - 1, 'n') + "\xE3"},
+      {"just fits", std::string(room, 'n'), std::string(room, 'n')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_LE(c.name.size(), limit);
+    std::string tmp;
+    int fd = createTempBeside(dir.file(c.name), tmp);
+    ASSERT_GE(fd, 0) << std::strerror(errno);
+    close(fd);
+    std::string forName;
+    const std::string tmpName = std::filesystem::path(tmp).filename().string();
+    EXPECT_LE(tmpName.size(), limit);
+    ASSERT_TRUE(isOurTempFileName(tmpName, nullptr, &forName));
+    EXPECT_EQ(forName, c.cut);
+    unlink(tmp.c_str());
+
+    std::string error;
+    ASSERT_TRUE(writeFileAtomically(dir.file(c.name), "O1\r\n", &error)) << error;
+    ASSERT_TRUE(writeFileAtomically(dir.file(c.name), "O2\r\n", &error)) << error;
+    EXPECT_EQ(readBytes(dir.file(c.name)), "O2\r\n");
+    EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{c.name});
+    std::filesystem::remove(dir.file(c.name));
+  }
+}
+
+// A killed write of a long name leaves a temporary file with the cut name; the next write of that
+// file removes it, but not that of another long name.
+TEST(AtomicFile, StaleCutTemporaryFilesGoWithTheirFile) {
+  TempFolder dir;
+  const long dead = deadPid();
+  const size_t room = roomForName(dir.path(), dead);
+  const std::string own = longName(dir.path(), kA);
+  const std::string other = longName(dir.path(), kI);
+  const std::string staleOwn = tempName(own.substr(0, room - room % 3), dead);
+  const std::string staleOther = tempName(other.substr(0, room - room % 3), dead);
+  const long parent = static_cast<long>(getppid());
+  const size_t liveRoom = roomForName(dir.path(), parent);
+  const std::string live = tempName(own.substr(0, liveRoom - liveRoom % 3), parent);
+  for (const std::string& n : {staleOwn, staleOther, live}) writeBytes(dir.file(n), "N1G01X5");
+
+  ASSERT_TRUE(writeFileAtomically(dir.file(own), "O1\r\n"));
+  EXPECT_EQ(namesIn(dir.path()), (std::set<std::string>{own, staleOther, live}));
+
+  removeStaleTempFilesIn(dir.path());
+  EXPECT_EQ(namesIn(dir.path()), (std::set<std::string>{own, live}));
 }

@@ -113,6 +113,21 @@ class FileCommandsTest : public QObject {
     QCOMPARE(readBytes(path("x.nc")), std::string("O1\r\n"));
   }
 
+  // A name of 255 bytes (85 Japanese characters) opens and saves in place.
+  void aFileWithANameAtTheLimitSaves() {
+    const QString file = home_->filePath(QString(85, QChar(0x3042)));
+    writeBytes(file, "O1\r\n");
+    auto form = makeForm();
+    choices_ = {FileChoice{file.toStdString(), 1}};
+    form->FileOpenClick();
+    QTest::keyClicks(form->RichEdit1, "g");
+    form->FileSaveClick();
+    QVERIFY2(prompts_.shown.empty(), prompts_.shown.empty() ? "" : prompts_.shown[0].text.c_str());
+    QVERIFY(!form->RichEdit1->isModified());
+    QCOMPARE(readBytes(file), std::string("GO1\r\n"));
+    QCOMPARE(QDir(home_->path()).entryList(QDir::Files | QDir::Hidden).filter(".tesvo-"), QStringList());
+  }
+
   void charactersCp932LacksAreNotSavedSilently() {
     auto form = makeForm();
     form->RichEdit1->setText(QString::fromUtf8("O1(€)"));

@@ -52,6 +52,21 @@ class ReceiveTest : public QObject {
     QVERIFY(log.endsWith(QString::fromUtf8("  受信完了\n")));
   }
 
+  // A name near the file system's limit of 255 bytes, in Japanese characters: the receive works
+  // beside it and leaves nothing else there.
+  void aLongJapaneseName() {
+    ProgramHome home;
+    const QString name = QString(82, QChar(0x3042)) + ".nc";   // 249 bytes
+    QCOMPARE(name.toUtf8().size(), 249);
+    QByteArray toNc;
+    QString log = receive(1, iso(kSent), home.file(name), toNc, home);
+    QCOMPARE(readAll(home.file(name)), kStored);
+    QVERIFY2(log.endsWith(QString::fromUtf8("  受信完了\n")), qPrintable(log));
+    const QStringList beside = QDir(home.path()).entryList({QChar(0x3042) + QString("*")}, QDir::Files | QDir::Hidden);
+    QCOMPARE(beside, QStringList{name});
+    QVERIFY(QDir(home.path()).entryList({"*.tesvo-*"}, QDir::Files | QDir::Hidden).isEmpty());
+  }
+
   // With the pause byte 0x13 every EIA "3" is that byte on the wire: it must reach the file as a
   // digit, and the closing DC4 must still leave.
   void eiaThreesWithThePauseByte0x13() {
