@@ -31,6 +31,7 @@ class CountingView : public ReceiveView {
   void clearReceivedLines() override { held = heldBytes = 0; }
   void showTitle(int, const std::string&, const std::string&) override {}
   void newDocument() override {}
+  void keepUnsavedLines(const std::string&) override {}
 
   size_t held = 0, heldBytes = 0, peakLines = 0, peakBytes = 0;
 };

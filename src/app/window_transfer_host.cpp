@@ -206,3 +206,20 @@ void WindowReceiveView::newDocument() {
   form_->Host->display().flush();
   form_->open1Click();
 }
+
+void WindowReceiveView::keepUnsavedLines(const std::string& linesCp932) {
+  form_->Host->display().dropEditorLines();
+  NcEditor* ed = form_->RichEdit1;
+  // Put in as a load would (the editor is locked for the transfer), then marked as never saved.
+  const bool readOnly = ed->isReadOnly();
+  ed->setReadOnly(false);
+  ed->blockSignals(true);
+  ed->setTextUtf8(cp932::toUtf8(linesCp932));
+  ed->blockSignals(false);
+  ed->setReadOnly(readOnly);
+  ed->setModified(true);
+  form_->SetEditStatus(4, "<変更>");
+  // The index of the kept lines; it waits for the unlock while the transfer is active.
+  form_->Timer4->setInterval(1);
+  form_->Timer4->start();
+}

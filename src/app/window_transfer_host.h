@@ -72,6 +72,7 @@ class WindowReceiveView : public ReceiveView {
   void clearReceivedLines() override;
   void showTitle(int mode, const std::string& file, const std::string& fileNameOnly) override;
   void newDocument() override;
+  void keepUnsavedLines(const std::string& linesCp932) override;
 
  private:
   TMainForm* form_;

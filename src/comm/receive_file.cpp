@@ -46,8 +46,12 @@ bool ReceiveFile::Append(std::string_view bytes, std::string* error) {
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       int err = n < 0 ? errno : EIO;
-      // Half a chunk would end in a cut line that looks like a valid NC block.
-      if (::ftruncate(fd_, static_cast<off_t>(size_)) != 0) {
+      // A cut line would look like a valid NC block; the whole lines before it are kept.
+      const size_t lineEnd = bytes.substr(0, done).rfind("\r\n");
+      const uint64_t kept = size_ + (lineEnd == std::string_view::npos ? 0 : lineEnd + 2);
+      if (::ftruncate(fd_, static_cast<off_t>(kept)) == 0) {
+        size_ = kept;
+      } else {
         // The cut-back failed too: nothing of this file can be trusted.
         size_ = 0;
         (void)::ftruncate(fd_, 0);
@@ -63,6 +67,9 @@ bool ReceiveFile::Append(std::string_view bytes, std::string* error) {
 bool ReceiveFile::Commit(std::string* error) {
   if (fd_ < 0) return Fail(error, EBADF);
   if (::fsync(fd_) != 0) return Fail(error, errno);
+  // Should the replace fail, its folder may be gone with the temporary file: a second handle keeps
+  // the data readable for the operator.
+  reader_ = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
   int fd = fd_;
   fd_ = -1;
   if (::close(fd) != 0) {
@@ -76,7 +83,29 @@ bool ReceiveFile::Commit(std::string* error) {
     return Fail(error, err);
   }
   temp_.clear();
+  CloseReader();
   return true;
+}
+
+bool ReceiveFile::ReadBack(uint64_t length, std::string* out) const {
+  out->clear();
+  if (length == 0) return true;
+  const int fd = fd_ >= 0 ? fd_ : reader_;
+  if (fd < 0 || length > size_) return false;
+  out->resize(length);
+  uint64_t done = 0;
+  while (done < length) {
+    ssize_t n = ::pread(fd, out->data() + done, length - done, static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<uint64_t>(n);
+  }
+  return true;
+}
+
+void ReceiveFile::CloseReader() {
+  if (reader_ >= 0) ::close(reader_);
+  reader_ = -1;
 }
 
 bool ReceiveFile::KeepBeside(std::string* keptPath, std::string* error) {
@@ -102,6 +131,7 @@ bool ReceiveFile::KeepBeside(std::string* keptPath, std::string* error) {
 }
 
 void ReceiveFile::Discard() {
+  CloseReader();
   if (fd_ < 0) return;
   ::close(fd_);
   fd_ = -1;

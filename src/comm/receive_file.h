@@ -18,12 +18,14 @@ class ReceiveFile {
   // Makes the temporary file for target (a symbolic link's file is the one replaced). False (with
   // the system's reason in *error) when target cannot be replaced or no file can be made beside it.
   bool Begin(const std::string& target, std::string* error = nullptr);
-  // Appends the bytes, all or none. False (with the reason) when any could not be written; the
-  // file then holds what it held before.
+  // Appends the bytes (whole lines, each ending in CR LF). False (with the reason) when not all could
+  // be written; the file then ends at the last line end that was written, never in a cut line.
   bool Append(std::string_view bytes, std::string* error = nullptr);
   // Puts the received data in the target's place. False (with the reason) when it could not; the
-  // target is then unchanged.
+  // target is then unchanged and the data can still be read back until Discard.
   bool Commit(std::string* error = nullptr);
+  // The first length bytes written (at most Size()). False when they could not be read.
+  bool ReadBack(uint64_t length, std::string* out) const;
   // Keeps the received data under a name beside the target that no file has yet (target +
   // kIncompleteSuffix, then with ".2", ".3" ... after it; a name too long for the folder keeps only
   // the start of the target's name); the target stays as it was. False (with the reason) when it
@@ -42,9 +44,12 @@ class ReceiveFile {
   const std::string& TempPath() const { return temp_; }
 
  private:
+  void CloseReader();
+
   std::string target_;
   std::string temp_;
   int fd_ = -1;
+  int reader_ = -1;  // the data of a failed Commit, whose temporary file may be gone
   uint64_t size_ = 0;
   bool targetExisted_ = false;
 };

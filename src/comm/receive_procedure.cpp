@@ -5,11 +5,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <optional>
 
 #include "comm/comm_log.h"
 #include "comm/receive_file.h"
 #include "comm/receive_setup.h"
+#include "editor/nc_file.h"
 #include "util/cp932.h"
 #include "util/prompts.h"
 #include "util/utility.h"
@@ -156,6 +158,7 @@ class TReceiveProcedure::Run {
   enum class Stored { Nothing, Target, Beside };
   Stored StoreIncomplete();
   std::string IncompleteNote(const char* partOfNewTarget);
+  void TakeUnsavedLines();
   void FailedTail();
   ReceiveResult Finish(ReceiveEnding ending, ReceiveCause cause) {
     result_.Ending = ending;
@@ -185,6 +188,8 @@ class TReceiveProcedure::Run {
   std::string chunk_;        // completed lines not yet in the target, each with CR LF
   ReceiveFile file_;         // the lines appended so far, until they replace the target
   std::string fileError_;    // why the last append failed
+  uint64_t storedBytes_ = 0;  // bytes of the chunks that the file took whole
+  std::optional<std::string> unsaved_;  // every received line, for the editor after a file error
   bool storeDone_ = false;   // StoreIncomplete has run
   Stored stored_ = Stored::Nothing;
   std::string keptPath_;     // the file beside the target that holds an incomplete receive
@@ -560,6 +565,7 @@ bool TReceiveProcedure::Run::FlushChunk() {
   if (chunk_.empty()) return true;
   if (!file_.Append(chunk_, &fileError_)) return false;
   ++owner_.chunkAppends_;
+  storedBytes_ = file_.Size();
   chunk_.clear();
   return true;
 }
@@ -670,11 +676,31 @@ ReceiveResult TReceiveProcedure::Run::AbortEnding(ReceiveCause cause) {
 }
 
 ReceiveResult TReceiveProcedure::Run::FileFailed(const std::string& path, const std::string& reason) {
+  TakeUnsavedLines();
   // What was written before stays (whole lines only); the operator must know that it is not all.
-  const std::string kept = IncompleteNote("\n保存できたのは途中までで､ﾌﾟﾛｸﾞﾗﾑは不完全です｡");
+  std::string kept = IncompleteNote("\n保存できたのは途中までで､ﾌﾟﾛｸﾞﾗﾑは不完全です｡");
+  if (unsaved_) {
+    kept += "\n受信した全ての行は名前の無い新規文書として編集画面に残しています｡"
+            "\n別の名前で保存して下さい｡";
+  }
   LastAnswer = prompts().show(Prompt::dialog(
       DialogType::Error, "受信ﾌｧｲﾙを保存できません｡\n" + path + "\n" + reason + kept, PromptButtons::Ok));
   return ErrorEnding(ReceiveCause::FileFailed);
+}
+
+// The file holds the chunks before the one that failed (or all, when the end's replace failed); the
+// failed chunk is still whole here. Read before StoreIncomplete moves the file.
+void TReceiveProcedure::Run::TakeUnsavedLines() {
+  if (storedBytes_ == 0 && chunk_.empty()) return;
+  if (storedBytes_ + chunk_.size() > static_cast<uint64_t>(kEditorTextLimit)) return;
+  try {
+    std::string lines;
+    if (!file_.ReadBack(storedBytes_, &lines)) return;
+    lines += chunk_;
+    unsaved_ = std::move(lines);
+  } catch (const std::bad_alloc&) {
+    // Without the memory for them the lines go as before; the file error is still reported.
+  }
 }
 
 // A program that came only in part never replaces a file that was there: it could be taken for the
@@ -685,8 +711,12 @@ TReceiveProcedure::Run::Stored TReceiveProcedure::Run::StoreIncomplete() {
   if (!file_.Active() || file_.Size() == 0) {
     file_.Discard();
   } else if (!file_.TargetExisted()) {
-    if (file_.Commit()) stored_ = Stored::Target;
-    else file_.Discard();
+    if (file_.Commit()) {
+      stored_ = Stored::Target;
+      Log("  途中までの受信ﾃﾞｰﾀを" + state_.TransferFile + "に保存 ﾌﾟﾛｸﾞﾗﾑは不完全\n");
+    } else {
+      file_.Discard();
+    }
   } else if (file_.KeepBeside(&keptPath_)) {
     stored_ = Stored::Beside;
     Log("  途中までの受信ﾃﾞｰﾀを" + keptPath_ + "に保存 元のﾌｧｲﾙは変更なし\n");
@@ -745,6 +775,8 @@ ReceiveResult TReceiveProcedure::Run::ErrorEnding(ReceiveCause cause) noexcept {
   state_.EndedNormally = false;
   attempt([&] { host_.startFinishingTimer(); });
   attempt([&] { view_.newDocument(); });
+  // Lines that the file could not take are not thrown away with it.
+  if (unsaved_) attempt([&] { view_.keepUnsavedLines(*unsaved_); });
   // An unattended run must not stay open for good because the NC went away.
   if (close && cause == ReceiveCause::LineFailed) {
     result_.CloseRequested = true;

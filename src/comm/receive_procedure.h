@@ -20,7 +20,8 @@ enum class ReceiveEnding {
   Normal,   // the target holds the program; TTransferState::ReceivedPending is set
   Aborted,  // the target is as it was before the receive; a new document was started
   Error,    // the whole lines appended, if any, are in the target when it is new, else beside it
-            // (the target keeps its old content); a new document was started
+            // (the target keeps its old content); a new document was started, which after a file
+            // error holds every received line, not saved
 };
 
 // Why the receive ended.

@@ -330,12 +330,14 @@ TEST_F(ReceiveTest, TargetThatCannotBeCreated) {
   EXPECT_FALSE(state.ReceivedPending);
   EXPECT_FALSE(state.EndedNormally);
   EXPECT_EQ(view.newDocuments, 1);
+  EXPECT_EQ(view.unsavedKeeps, 0);   // nothing came
   EXPECT_EQ(host.finishingTimerStarts, 1);
   EXPECT_EQ(host.panels[2], "受信中止");
 }
 
 // The target's folder disappears during the receive: storing the data at the end fails, which is
-// an error ending with a message, never a success, and the port is closed without a DC4.
+// an error ending with a message, never a success, and the port is closed without a DC4. The lines
+// stay in the editor, unsaved.
 TEST_F(ReceiveTest, FailedAppendIsAnError) {
   state.CloseAfterTransfer = true;
   std::filesystem::create_directory(dir + "/sub");
@@ -358,6 +360,8 @@ TEST_F(ReceiveTest, FailedAppendIsAnError) {
   EXPECT_FALSE(state.CloseAfterTransfer);
   EXPECT_EQ(host.closeProgramCalls, 0);
   EXPECT_EQ(ReceiveLogFile(), state.LogText);
+  EXPECT_EQ(view.unsavedText, "O1\r\nG1\r\nG2\r\n");
+  EXPECT_NE(prompts_.shown[0].text.find("名前の無い新規文書"), std::string::npos) << prompts_.shown[0].text;
 }
 
 // An exception from the window is the error ending: the file keeps what was appended, no DC4.

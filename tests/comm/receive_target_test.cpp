@@ -2,12 +2,15 @@
 // replaces it, the chunks go to a file beside it as they arrive, a failed write keeps whole lines
 // only, a receive that brings part of a program never replaces an existing file, and a line that
 // goes away ends the receive instead of waiting for ever.
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+
+#include "comm/receive_file.h"
 #include "receive_test_support.h"
+#include "support/file_size_limit.h"
 #include "support/temp_folder.h"
 #include "util/atomic_file.h"
 #include "util/file_name.h"
@@ -21,6 +24,14 @@ std::string Lines(int n) {
   for (int i = 0; i < n; ++i) s += "N" + std::to_string(10000 + i) + "G01X551.Y563.F100.\n";
   return s;
 }
+
+// What the receive makes of Lines(n).
+std::string StoredLines(int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += "N" + std::to_string(10000 + i) + " G01 X551. Y563. F100.\r\n";
+  return s;
+}
+const size_t kStoredLineBytes = StoredLines(1).size();
 
 class ReceiveTargetTest : public ReceiveTest {
  protected:
@@ -40,6 +51,7 @@ class ReceiveTargetTest : public ReceiveTest {
     if (!existed) {
       EXPECT_EQ(Target(), part);
       EXPECT_TRUE(Others().empty());
+      EXPECT_TRUE(Logged("  途中までの受信ﾃﾞｰﾀを" + state.TransferFile + "に保存 ﾌﾟﾛｸﾞﾗﾑは不完全"));
       return;
     }
     EXPECT_EQ(Target(), kOld);
@@ -130,33 +142,67 @@ TEST_F(ReceiveTargetTest, AKeptAbortReplacesTheTarget) {
   EXPECT_EQ(Target(), "O1\r\nG1\r\n");
 }
 
-// The disk fills up in the middle of a chunk: the kept data ends at the last whole chunk, never in
-// a cut block, and the message says that the program is incomplete.
-TEST_F(ReceiveTargetTest, AFullDiskKeepsWholeLinesAndSaysSo) {
-  const size_t lineBytes = std::string("N10000 G01 X551. Y563. F100.\r\n").size();
-  std::string firstChunk;
-  for (int i = 0; i < 1000; ++i) firstChunk += "N" + std::to_string(10000 + i) + " G01 X551. Y563. F100.\r\n";
-  for (bool existed : {true, false}) {
-    SCOPED_TRACE(existed);
-    Reset(existed);
-    struct sigaction ignore {}, previous {};
-    ignore.sa_handler = SIG_IGN;
-    sigaction(SIGXFSZ, &ignore, &previous);
-    rlimit saved{};
-    getrlimit(RLIMIT_FSIZE, &saved);
-    // Room for the first chunk and half of the second.
-    rlimit small = saved;
-    small.rlim_cur = static_cast<rlim_t>(lineBytes * 1500);
-    setrlimit(RLIMIT_FSIZE, &small);
-    ReceiveResult r = Receive(NcCode::Iso, "%\n" + Lines(2500) + "%\n");
-    setrlimit(RLIMIT_FSIZE, &saved);
-    sigaction(SIGXFSZ, &previous, nullptr);
+// A write that stops part-way (a full disk) keeps the whole lines that it wrote, never the start
+// of a cut one.
+TEST_F(ReceiveTargetTest, AnAppendThatStopsPartWayKeepsItsWholeLines) {
+  const std::string before = "O1\r\n";
+  const std::string chunk = "G01 X1.\r\nG01 X2.\r\nG01 X3.\r\n";
+  const size_t line = 9;
+  struct Case {
+    size_t room;  // bytes of the chunk that fit
+    size_t kept;  // bytes of the chunk that stay
+  } cases[] = {{4, 0}, {line, line}, {line + 8, line}, {2 * line + 1, 2 * line}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.room);
+    ReceiveFile file;
+    ASSERT_TRUE(file.Begin(dir + "/part.nc"));
+    ASSERT_TRUE(file.Append(before));
+    std::string error;
+    {
+      FileSizeLimit limit(before.size() + c.room);
+      EXPECT_FALSE(file.Append(chunk, &error));
+    }
+    EXPECT_EQ(error, std::strerror(EFBIG));
+    EXPECT_EQ(file.Size(), before.size() + c.kept);
+    EXPECT_EQ(ReadWholeFile(file.TempPath()), before + chunk.substr(0, c.kept));
+    file.Discard();
+  }
+}
 
-    EXPECT_EQ(r.Ending, ReceiveEnding::Error);
-    EXPECT_EQ(r.Cause, ReceiveCause::FileFailed);
-    ASSERT_EQ(prompts_.shown.size(), 1u);
-    EXPECT_NE(prompts_.shown[0].text.find("不完全"), std::string::npos) << prompts_.shown[0].text;
-    ExpectPartKept(existed, firstChunk);
+// The disk fills up in the middle of a line: the kept data ends at the last whole line that fitted,
+// the message says that the program is incomplete, and the editor keeps every received line as a
+// new document, so that the whole program can still be saved elsewhere.
+TEST_F(ReceiveTargetTest, AFullDiskKeepsWholeLinesAndSaysSo) {
+  struct Case {
+    int lines;     // sent
+    int room;      // whole lines that fit, with half of the next
+    int received;  // lines received when the append failed
+  } cases[] = {{300, 200, 300}, {2500, 1500, 2000}};   // the end's append; the second chunk's
+  for (const Case& c : cases) {
+    for (bool existed : {true, false}) {
+      SCOPED_TRACE(std::to_string(c.lines) + (existed ? " existing" : " new"));
+      Reset(existed);
+      view = FakeReceiveView{};
+      ReceiveResult r;
+      {
+        FileSizeLimit limit(kStoredLineBytes * c.room + kStoredLineBytes / 2);
+        r = Receive(NcCode::Iso, "%\n" + Lines(c.lines) + "%\n");
+      }
+      EXPECT_EQ(r.Ending, ReceiveEnding::Error);
+      EXPECT_EQ(r.Cause, ReceiveCause::FileFailed);
+      ASSERT_EQ(prompts_.shown.size(), 1u);
+      const std::string& message = prompts_.shown[0].text;
+      EXPECT_NE(message.find("不完全"), std::string::npos) << message;
+      ExpectPartKept(existed, StoredLines(c.room));
+      EXPECT_EQ(view.unsavedKeeps, 1);
+      EXPECT_TRUE(view.unsavedText == StoredLines(c.received)) << view.unsavedText.size();
+      EXPECT_EQ(view.newDocumentsBeforeKeep, 1);
+      EXPECT_NE(message.find("\n受信した全ての行は名前の無い新規文書として編集画面に残しています｡\n"
+                             "別の名前で保存して下さい｡"),
+                std::string::npos)
+          << message;
+      EXPECT_FALSE(state.ReceivedPending);
+    }
   }
 }
 
@@ -181,6 +227,7 @@ TEST_F(ReceiveTargetTest, AVanishedNcEndsTheReceive) {
     EXPECT_TRUE(Logged("  NC機との回線が切断された為中止"));
     EXPECT_TRUE(Logged("  受信中にｴﾗｰが発生した為に中止"));
     ExpectPartKept(existed, "O1\r\nG1 X1.\r\n");
+    EXPECT_EQ(view.unsavedKeeps, 0);
     EXPECT_FALSE(line.isOpen());
     EXPECT_EQ(host.closeProgramCalls, close ? 1 : 0);
     EXPECT_EQ(r.CloseRequested, close);

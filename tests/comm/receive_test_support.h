@@ -36,6 +36,11 @@ class FakeReceiveView : public ReceiveView {
     ++titles;
   }
   void newDocument() override { ++newDocuments; }
+  void keepUnsavedLines(const std::string& text) override {
+    unsavedText = text;
+    ++unsavedKeeps;
+    newDocumentsBeforeKeep = newDocuments;
+  }
 
   int scanStops = 0;
   std::vector<std::string> lines;  // the editor now
@@ -46,6 +51,9 @@ class FakeReceiveView : public ReceiveView {
   std::string titleOption;
   int titles = 0;
   int newDocuments = 0;
+  std::string unsavedText;  // what the editor was given to keep after a file error
+  int unsavedKeeps = 0;
+  int newDocumentsBeforeKeep = -1;
 };
 
 // The NC's bytes for a text in each code.

@@ -18,6 +18,7 @@
 #include "config/comm_setting.h"
 #include "config/options.h"
 #include "editor/qt/nc_editor.h"
+#include "support/file_size_limit.h"
 #include "support/recording_prompts.h"
 #include "util/cp932.h"
 #include "util/prompts.h"
@@ -323,6 +324,41 @@ class TransferWindowTest : public QObject {
     QVERIFY(form->Transfer.ReceivedPending);   // until the next transfer starts
     QVERIFY(form->isVisible());
     QVERIFY(!QFile::exists(mailFile()));
+  }
+
+  // A receive onto a full disk keeps the part that fits in whole lines, and every received line
+  // stays in the editor as a new document that is not saved: never under the kept file's name, and
+  // the finishing timer does not replace it.
+  void aReceiveOntoAFullDiskKeepsItsLinesUnsaved() {
+    auto form = makeForm();
+    const QString target = home_.filePath("full.nc");
+    form->fileDialogHook = [&](const FileDialogRequest&) -> std::optional<FileChoice> {
+      return FileChoice{target.toStdString(), 0};
+    };
+    std::string sent = "%\n", stored;
+    for (int i = 0; i < 300; ++i) {
+      const std::string line = "N" + std::to_string(10000 + i) + " G01 X551. Y563. F100.";
+      sent += line + "\n";
+      stored += line + "\r\n";
+    }
+    sent += "%\n";
+    const size_t lineBytes = stored.size() / 300;
+    ncSendsLater(*form, sent);
+    {
+      FileSizeLimit limit(lineBytes * 200 + lineBytes / 2);
+      form->SpeedButton9Click();
+    }
+    QCOMPARE(readText(target).toStdString(), stored.substr(0, lineBytes * 200));
+    QVERIFY(shown(prompts_, "名前の無い新規文書"));
+    QTRY_VERIFY_WITH_TIMEOUT(unlocked(*form), 4000);
+    QVERIFY(!form->Transfer.ReceivedPending);
+    QCOMPARE(form->RichEdit1->textUtf8(), stored);
+    QVERIFY(form->RichEdit1->isModified());
+    QCOMPARE(form->Document.DocFileName, std::string("無題"));
+    QCOMPARE(form->SaveDialogFileName, std::string("無題"));
+    QVERIFY2(form->windowTitle().startsWith(QString::fromUtf8("<新規作成>無題 - TesvoV3")),
+             qPrintable(form->windowTitle()));
+    QCOMPARE(form->StatusBar1->panel(4), QString::fromUtf8("<変更>"));
   }
 
   void stepSendWaitsForTheStepButtonOrSpace_data() {

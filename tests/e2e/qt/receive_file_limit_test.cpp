@@ -1,6 +1,7 @@
 // A receive under a file-size limit (ulimit -f): the write past the limit fails like a full disk and
 // the program ends the receive with its message and log instead of being killed by the limit. What
-// came is kept in whole lines; an existing target keeps its old program and the part goes beside it.
+// fits is kept in whole lines; an existing target keeps its old program and the part goes beside it.
+// The message says that every received line is left in the editor, unsaved.
 #include <sys/resource.h>
 
 #include "e2e/e2e_support.h"
@@ -9,7 +10,7 @@ using namespace e2e;
 
 namespace {
 const QByteArray kOld = "O9999(OLD PROGRAM)\r\nG00X0Y0\r\nM30\r\n";
-constexpr rlim_t kFileLimit = 45000;   // room for the first 1,000-line chunk, not for the second
+constexpr rlim_t kFileLimit = 45000;   // room for the first 1,000-line chunk and half the second
 
 const QString kErrorEnd = QString::fromUtf8("  受信中にｴﾗｰが発生した為に中止\n");
 
@@ -56,13 +57,17 @@ class ReceiveFileLimitTest : public QObject {
  private slots:
   void aReceivePastTheLimitEndsWithItsMessageAndNeverReplacesAGoodFile() {
     QByteArray sent = "%\nO1000\n";
-    QByteArray firstChunk = "O1000\r\n";
+    QByteArray stored = "O1000\r\n";
     for (int i = 1; i <= 2500; ++i) {
       QByteArray n = QByteArray::number(i).rightJustified(5, '0');
       sent += "N" + n + "G01X551.Y563.F100.\n";
-      if (i < 1000) firstChunk += "N" + n + " G01 X551. Y563. F100.\r\n";
+      stored += "N" + n + " G01 X551. Y563. F100.\r\n";
     }
     sent += "M30\n%\n";
+    // The whole lines that fit under the limit; the limit itself falls inside a line.
+    QByteArray part = stored.left(static_cast<int>(kFileLimit));
+    QVERIFY(!part.endsWith("\r\n"));
+    part.truncate(part.lastIndexOf("\r\n") + 2);
 
     for (bool existing : {true, false}) {
       qInfo() << (existing ? "existing target" : "new target");
@@ -80,18 +85,24 @@ class ReceiveFileLimitTest : public QObject {
 
       QVERIFY2(r.prompts.contains(QString::fromUtf8("受信ﾌｧｲﾙを保存できません｡")), qPrintable(r.prompts));
       QVERIFY2(r.prompts.contains(QString::fromUtf8("不完全")), qPrintable(r.prompts));
+      QVERIFY2(r.prompts.contains(QString::fromUtf8("受信した全ての行は名前の無い新規文書として編集画面に残しています｡"
+                                                    "\\n別の名前で保存して下さい｡")),
+               qPrintable(r.prompts));
       const QString log = receiveLog(home);
       QVERIFY2(log.endsWith(kErrorEnd), qPrintable(log));
       if (existing) {
         QCOMPARE(readAll(target), kOld);
-        QCOMPARE(readAll(kept), firstChunk);
+        QCOMPARE(readAll(kept), part);
         QVERIFY2(r.prompts.contains(kept), qPrintable(r.prompts));
         QVERIFY2(log.contains(QString::fromUtf8("  途中までの受信ﾃﾞｰﾀを") + kept +
                               QString::fromUtf8("に保存 元のﾌｧｲﾙは変更なし\n")),
                  qPrintable(log));
       } else {
-        QCOMPARE(readAll(target), firstChunk);
+        QCOMPARE(readAll(target), part);
         QVERIFY(!QFile::exists(kept));
+        QVERIFY2(log.contains(QString::fromUtf8("  途中までの受信ﾃﾞｰﾀを") + target +
+                              QString::fromUtf8("に保存 ﾌﾟﾛｸﾞﾗﾑは不完全\n")),
+                 qPrintable(log));
       }
       // No temporary file is left.
       QStringList beside = QDir(home.path()).entryList(QDir::Files | QDir::Hidden).filter("out.nc");
