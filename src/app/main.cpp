@@ -27,11 +27,13 @@ int main(int argc, char** argv) {
     TMainForm mainForm;
     createForms(&mainForm);
     mainForm.show();
-    return app.exec();
+    const int code = app.exec();
+    return code != 0 ? code : mainForm.ExitStatus.status();
   } catch (const std::exception& e) {
     prompts().show(Prompt::box("TesvoV3", e.what(), PromptButtons::Ok, PromptIcon::Error));
   } catch (...) {
     prompts().show(Prompt::box("TesvoV3", "", PromptButtons::Ok, PromptIcon::Error));
   }
-  return 0;
+  // The program could not run: nothing that its command line asked for was done.
+  return 1;
 }

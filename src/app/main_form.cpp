@@ -150,6 +150,7 @@ void TMainForm::FormShow() {
 
 void TMainForm::AppIdle() {
   if (IdleDone) return;
+  const bool requested = Requests.SendRequest == 'Y' || Requests.ReceiveRequest == 'Y';
   if (Requests.SendRequest == 'Y') {
     Requests.SendRequest = 'N';
     // The scan of the file just loaded is still pending; a DNC send would refuse to wait for it.
@@ -161,6 +162,9 @@ void TMainForm::AppIdle() {
     Requests.ReceiveRequest = 'N';
     receiveFromCommandLine();
   }
+  // A command-line transfer has run to its ending inside the calls above; one refused before it
+  // began has left none. The selection dialog's send comes later.
+  if (requested && !SelectionDialogOpen) ExitStatus.transferOver();
   IdleDone = true;
 }
 

@@ -31,6 +31,7 @@
 #include "comm/serial_line.h"
 #include "comm/transfer_state.h"
 #include "config/comm_setting.h"
+#include "config/exit_status.h"
 #include "editor/completion.h"
 #include "editor/document.h"
 #include "editor/program_index.h"
@@ -280,6 +281,8 @@ class TMainForm : public QMainWindow {
   TDocumentState Document;
   TCompletionState Completion;
   TStartRequests Requests;
+  // What the process returns when the window has closed.
+  config::RunExitStatus ExitStatus;
   bool InsertMode = true;
   // The title and its mode before the first unsaved change, given back by an undo to the saved text.
   QString TitleBeforeChange;

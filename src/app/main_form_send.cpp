@@ -123,6 +123,8 @@ void TMainForm::Timer1Timer() {
   // The normal ends have acted on it; a send that never started (selection cancelled) must not
   // pass it on to the next transfer.
   Transfer.CloseAfterTransfer = false;
+  // A transfer that reached no ending by now (selection cancelled) did not complete.
+  ExitStatus.transferOver();
   SelectionDialogOpen = false;
   if (plan.closeSelectionDialog && ReadForm) ReadForm->close();
   SetControlsForTransfer(true);

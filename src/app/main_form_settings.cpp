@@ -96,9 +96,12 @@ void TMainForm::openFromCommandLine(const std::string& file) {
 void TMainForm::runCommandLine() {
   config::CommandLineContext context{Document.DataFolder, config::joinedSendFilePath(), x(), y(), {}};
   std::string error;
-  if (!config::emptyJoinedSendFile(context.JoinedSendFile, &error))
+  bool joinedIncomplete = false;
+  if (!config::emptyJoinedSendFile(context.JoinedSendFile, &error)) {
+    joinedIncomplete = true;
     prompts().show(placedDialog(DialogType::Error, "ﾌｧｲﾙに書き込めません｡\n" + context.JoinedSendFile + "\n" + error,
                                 PromptButtons::Ok));
+  }
   config::CommandLineReader reader(StartArguments, context);
   while (auto step = reader.next()) {
     switch (step->kind) {
@@ -113,10 +116,13 @@ void TMainForm::runCommandLine() {
         RichEdit1->clearText();
         bool loaded = false;
         LoadTextFile(RichEdit1, step->file, true, &loaded);
-        if (loaded && !config::appendToJoinedSendFile(context.JoinedSendFile, cp932::toCp932(RichEdit1->textView()), &error))
+        if (!loaded) joinedIncomplete = true;
+        if (loaded && !config::appendToJoinedSendFile(context.JoinedSendFile, cp932::toCp932(RichEdit1->textView()), &error)) {
+          joinedIncomplete = true;
           prompts().show(placedDialog(DialogType::Error,
                                       "ﾌｧｲﾙに書き込めません｡\n" + context.JoinedSendFile + "\n" + error,
                                       PromptButtons::Ok));
+        }
         reader.setDataFolder(Document.DataFolder);
         break;
       }
@@ -135,6 +141,7 @@ void TMainForm::runCommandLine() {
   Requests.ReceiveRequest = r.ReceiveRequest;
   Transfer.TransferFile = r.TransferFile;
   Transfer.CloseAfterTransfer = r.CloseAfterTransfer;
+  ExitStatus.commandLineRead(r, joinedIncomplete);
   if (r.SetNo >= 1 && r.SetNo <= 12) CurrentSetNo = r.SetNo;
   if (!r.DataFolder.empty()) Document.DataFolder = r.DataFolder;
 }

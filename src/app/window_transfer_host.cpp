@@ -172,6 +172,8 @@ void WindowTransferHost::restoreScreenSaver() {
   Utility.ScreenSaverActive(true);
 }
 
+void WindowTransferHost::transferEnded(bool completed) { form_->ExitStatus.transferEnded(completed); }
+
 void WindowTransferHost::closeProgram() {
   display_.flush();
   form_->ClosingAfterTransfer = true;

@@ -51,6 +51,7 @@ class WindowTransferHost : public TransferHost {
   void startFinishingTimer() override;
   void suspendScreenSaver() override;
   void restoreScreenSaver() override;
+  void transferEnded(bool completed) override;
   void closeProgram() override;
   void powerOff() override;
 

@@ -67,6 +67,7 @@ class FakeTransferHost : public TransferHost {
   void startFinishingTimer() override { ++finishingTimerStarts; }
   void suspendScreenSaver() override;
   void restoreScreenSaver() override;
+  void transferEnded(bool completed) override { endings.push_back(completed); }
   void closeProgram() override { ++closeProgramCalls; }
   void powerOff() override { ++powerOffCalls; }
 
@@ -131,6 +132,8 @@ class FakeTransferHost : public TransferHost {
   bool screenSaverActive = true;
   bool screenSaverHeld = false;
   bool screenSaverSaved = false;
+  // What each ending said: true for a transfer that completed.
+  std::vector<bool> endings;
   int closeProgramCalls = 0;
   int powerOffCalls = 0;
 };

@@ -647,6 +647,7 @@ ReceiveResult TReceiveProcedure::Run::NormalEnding(ReceiveCause cause, bool dsrE
   host_.setProgressPosition(0);
   Panel(2, "受信完了");
   Panel(1, "");
+  host_.transferEnded(true);
   if (state_.ConsumeCloseAfterTransfer()) {
     result_.CloseRequested = true;
     host_.closeProgram();
@@ -747,6 +748,7 @@ void TReceiveProcedure::Run::FailedTail() {
   host_.setProgressPosition(0);
   state_.ReceivedPending = false;
   state_.EndedNormally = false;
+  host_.transferEnded(false);
   host_.startFinishingTimer();
   view_.newDocument();
 }
@@ -773,6 +775,7 @@ ReceiveResult TReceiveProcedure::Run::ErrorEnding(ReceiveCause cause) noexcept {
   attempt([&] { host_.setProgressPosition(0); });
   state_.ReceivedPending = false;
   state_.EndedNormally = false;
+  attempt([&] { host_.transferEnded(false); });
   attempt([&] { host_.startFinishingTimer(); });
   attempt([&] { view_.newDocument(); });
   // Lines that the file could not take are not thrown away with it.

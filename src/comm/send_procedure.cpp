@@ -583,6 +583,7 @@ void TSendProcedure::NormalEnd(int logKind) {
   if (!state_.LogText.empty()) SaveCommLog(state_.LogText, logKind);
   const bool close = state_.ConsumeCloseAfterTransfer();
   state_.EndedNormally = true;
+  host_.transferEnded(true);
   host_.startFinishingTimer();
   if (close) {
     host_.closeProgram();
@@ -657,5 +658,6 @@ void TSendProcedure::EndingCommon(bool dnc) {
   });
   state_.EndedNormally = false;
   state_.ConsumeCloseAfterTransfer();
+  Guarded([&] { host_.transferEnded(false); });
   Guarded([&] { host_.startFinishingTimer(); });
 }

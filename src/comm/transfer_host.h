@@ -123,6 +123,9 @@ class TransferHost {
   virtual void restoreScreenSaver() = 0;
 
   // --- the program
+  // Every ending of a transfer says whether the transfer did all that it was to do (the normal
+  // end) or not (the abort and error endings); the program's exit status follows it.
+  virtual void transferEnded(bool completed) = 0;
   // Closes the main window as the user would, once the transfer has ended normally (the refusal
   // of a close during a transfer does not apply).
   virtual void closeProgram() = 0;

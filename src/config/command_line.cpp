@@ -130,6 +130,7 @@ std::optional<CommandLineStep> CommandLineReader::readParameter(const std::strin
   auto has = [&](std::string_view key) { return upper.find(key) != std::string::npos; };
   auto missingSend = [&] {
     result_.SendRequest = 'N';
+    result_.RequestFailed = true;
     return emitStep({CommandLineStepKind::Message,
                  {},
                  message("送信ﾃﾞｰﾀ\n" + result_.TransferFile + "が見つかりません｡")});
@@ -153,6 +154,7 @@ std::optional<CommandLineStep> CommandLineReader::readParameter(const std::strin
   }
 
   if (!requested() && has("SE=Y")) {
+    result_.TransferAsked = true;
     result_.TransferFile = context_.JoinedSendFile;
     if (!exists(result_.TransferFile)) return missingSend();
     result_.SendRequest = 'Y';
@@ -174,6 +176,7 @@ std::optional<CommandLineStep> CommandLineReader::readParameter(const std::strin
   }
 
   if (!requested() && has("S=")) {
+    result_.TransferAsked = true;
     result_.TransferFile = fileNameOf(raw, "S=");
     if (!exists(result_.TransferFile)) return missingSend();
     result_.SendRequest = 'Y';
@@ -183,6 +186,7 @@ std::optional<CommandLineStep> CommandLineReader::readParameter(const std::strin
   }
 
   if (!requested() && has("R=")) {
+    result_.TransferAsked = true;
     result_.TransferFile = fileNameOf(raw, "R=");
     if (!exists(result_.TransferFile)) {
       result_.ReceiveRequest = 'Y';
@@ -204,6 +208,7 @@ std::optional<CommandLineStep> CommandLineReader::readParameter(const std::strin
       result_.SetNo = *n;
     } else {
       // Also a value that is no number: the message, and the rest of the line is still read.
+      result_.RequestFailed = true;
       return emitStep({CommandLineStepKind::Message, {}, message("通信設定番号\n" + value + "は存在しません｡")});
     }
   }
@@ -214,6 +219,7 @@ void CommandLineReader::answer(int id) {
   if (!questionPending_) return;
   questionPending_ = false;
   result_.ReceiveRequest = id == IDYES ? 'Y' : 'N';
+  if (id != IDYES) result_.RequestFailed = true;
   for (auto it = result_.Steps.rbegin(); it != result_.Steps.rend(); ++it) {
     if (it->kind == CommandLineStepKind::OverwriteQuestion) {
       it->answer = id;

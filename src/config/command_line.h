@@ -43,6 +43,10 @@ struct CommandLineResult {
   char ReceiveRequest = 'N';  // receive into TransferFile at the first idle moment
   std::string TransferFile;   // the file that the last file-naming parameter named ("" none)
   bool CloseAfterTransfer = false;
+  bool TransferAsked = false;  // a send or receive parameter ("SE=Y", "S=", "R="), taken or not
+  // A send, receive or set that a parameter asked for could not be taken: a missing file to send,
+  // an overwrite declined, a set number that does not exist.
+  bool RequestFailed = false;
   int SetNo = 0;           // 1..12 from the last valid "N="; 0: keep the set of the main INI file
   std::string DataFolder;  // after the loads (the folder of the last file loaded)
   std::vector<std::string> JoinedParts;  // files appended to the joined-send file, in order

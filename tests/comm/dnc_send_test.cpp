@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <utility>
 
 #include "comm/dnc_send.h"
 #include "editor/text_lines.h"
@@ -71,6 +72,8 @@ class DncRun : public SendTest {
   void ExpectEnded(bool normally) {
     EXPECT_FALSE(line.isOpen());
     EXPECT_EQ(state.EndedNormally, normally);
+    // Said once; taken, so that the next run of the test starts with none.
+    EXPECT_EQ(std::exchange(host.endings, {}), std::vector<bool>{normally});
     EXPECT_EQ(host.finishingTimerStarts, 1);
     EXPECT_FALSE(host.estimateTimer);
     EXPECT_EQ(host.estimateTimerStarts, 0);
@@ -251,6 +254,7 @@ TEST_F(DncRun, NineNestedCallsRunAndATenthIsRefused) {
   SetDncText(nested(10));
   line.clearWritten();
   host.finishingTimerStarts = 0;
+  EXPECT_EQ(std::exchange(host.endings, {}), std::vector<bool>{true});
   prompts_.shown.clear();
   Run();
   EXPECT_EQ(line.written(), "O1\n\x14");
@@ -419,6 +423,7 @@ TEST_F(DncRun, DialogAndStartSteps) {
   set.SendPort = "COM9";
   line.setOpenFails(true);
   host.finishingTimerStarts = 0;
+  EXPECT_EQ(std::exchange(host.endings, {}), std::vector<bool>(3, false));
   Run();
   const std::vector<std::string> log = Log();
   EXPECT_EQ(log[log.size() - 2], "  通信設定不可で中止");

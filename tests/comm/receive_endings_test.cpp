@@ -33,6 +33,7 @@ TEST_F(ReceiveTest, NormalEndLogPanelsAndLogFile) {
   EXPECT_FALSE(line.isOpen());
   EXPECT_TRUE(state.ReceivedPending);
   EXPECT_TRUE(state.EndedNormally);
+  EXPECT_EQ(host.endings, std::vector<bool>{true});
   EXPECT_TRUE(state.Active);  // until the finishing timer
   EXPECT_EQ(state.Kind, kind::Receive);
   EXPECT_EQ(host.finishingTimerStarts, 1);
@@ -97,6 +98,7 @@ TEST_F(ReceiveTest, ClosingDc4StoppedKeepsTheFile) {
   EXPECT_EQ(Target(), "O1\r\nG1\r\n");
   EXPECT_TRUE(state.ReceivedPending);
   EXPECT_TRUE(state.EndedNormally);
+  EXPECT_EQ(host.endings, std::vector<bool>{true});
   EXPECT_TRUE(state.WriteStopped);
   EXPECT_EQ(state.Phase, phase::ReceiveEndDc4);
   EXPECT_TRUE(Logged("  終了ｺｰﾄﾞ(DC4)の送信を中止 受信ﾃﾞｰﾀは保存済み"));
@@ -138,6 +140,7 @@ TEST_P(ReceiveAbort, OperatorAbort) {
   // A kept receive ends normally, and a normal end honours the close request.
   EXPECT_EQ(host.closeProgramCalls, c.stored ? 1 : 0);
   EXPECT_EQ(host.finishingTimerStarts, 1);
+  EXPECT_EQ(host.endings, std::vector<bool>{c.stored != nullptr});
   if (c.stored) {
     EXPECT_EQ(r.Cause, ReceiveCause::OperatorKept);
     EXPECT_EQ(Target(), c.stored);
@@ -211,6 +214,7 @@ TEST_F(ReceiveTest, PortFailure) {
   EXPECT_FALSE(state.CloseAfterTransfer);
   EXPECT_EQ(view.newDocuments, 1);
   EXPECT_EQ(host.finishingTimerStarts, 1);
+  EXPECT_EQ(host.endings, std::vector<bool>{false});
   ASSERT_EQ(prompts_.shown.size(), 1u);
   EXPECT_EQ(prompts_.shown[0].text, "COM4の通信ﾎﾟｰﾄが開きません｡!!");
 }
@@ -329,6 +333,7 @@ TEST_F(ReceiveTest, TargetThatCannotBeCreated) {
   EXPECT_FALSE(state.CloseAfterTransfer);
   EXPECT_FALSE(state.ReceivedPending);
   EXPECT_FALSE(state.EndedNormally);
+  EXPECT_EQ(host.endings, std::vector<bool>{false});
   EXPECT_EQ(view.newDocuments, 1);
   EXPECT_EQ(view.unsavedKeeps, 0);   // nothing came
   EXPECT_EQ(host.finishingTimerStarts, 1);
@@ -382,6 +387,7 @@ TEST_F(ReceiveTest, ExceptionIsTheErrorEnding) {
   EXPECT_EQ(Target().size(), 1000u * 4);
   EXPECT_EQ(line.written(), "\x93");  // the pause, and no DC4 from the error ending
   EXPECT_FALSE(line.isOpen());
+  EXPECT_EQ(host.endings, std::vector<bool>{false});
   EXPECT_EQ(view.newDocuments, 1);
 }
 

@@ -215,6 +215,7 @@ TEST_F(ReceiveTargetTest, AVanishedNcEndsTheReceive) {
     Reset(existed);
     state.CloseAfterTransfer = close;
     host.closeProgramCalls = 0;
+    host.endings.clear();
     // The adapter is pulled once two lines have come; the rest of the bytes are still read.
     onPump = [&](int) {
       if (view.lines.size() >= 2) line.setHangUp(true);
@@ -230,6 +231,7 @@ TEST_F(ReceiveTargetTest, AVanishedNcEndsTheReceive) {
     EXPECT_EQ(view.unsavedKeeps, 0);
     EXPECT_FALSE(line.isOpen());
     EXPECT_EQ(host.closeProgramCalls, close ? 1 : 0);
+    EXPECT_EQ(host.endings, std::vector<bool>{false});
     EXPECT_EQ(r.CloseRequested, close);
     EXPECT_FALSE(state.CloseAfterTransfer);
     ASSERT_EQ(prompts_.shown.size(), 1u);

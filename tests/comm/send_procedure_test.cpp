@@ -20,6 +20,7 @@ class SendRun : public SendTest {
   void ExpectEnded(bool normally) {
     EXPECT_FALSE(line.isOpen());
     EXPECT_EQ(state.EndedNormally, normally);
+    EXPECT_EQ(host.endings, std::vector<bool>{normally});
     EXPECT_EQ(host.finishingTimerStarts, 1);
     EXPECT_FALSE(host.estimateTimer);
     EXPECT_FALSE(state.CloseAfterTransfer);
@@ -360,6 +361,7 @@ TEST_F(SendRun, LineThatFailsEndsWithTheErrorEnding) {
     EXPECT_EQ(log.back(), "  送信中にｴﾗｰが発生した為中止") << c.name;
     EXPECT_EQ(std::count(log.begin(), log.end(), "  送信完了"), 0) << c.name;
     EXPECT_FALSE(s.EndedNormally) << c.name;
+    EXPECT_EQ(h.endings, std::vector<bool>{false}) << c.name;
     EXPECT_EQ(h.panels[2], "送信中止") << c.name;
     EXPECT_EQ(h.finishingTimerStarts, 1) << c.name;
     EXPECT_FALSE(failing.isOpen()) << c.name;
@@ -399,6 +401,7 @@ TEST_F(SendRun, ExceptionInsideAPassTakesTheErrorEndingWhichNeverThrows) {
               dnc ? "  DNC送信中にｴﾗｰが発生した為中止" : "  送信中にｴﾗｰが発生した為中止");
     EXPECT_FALSE(l.isOpen());
     EXPECT_EQ(h.finishingTimerStarts, 1);
+    EXPECT_EQ(h.endings, std::vector<bool>{false});
     EXPECT_FALSE(s.CloseAfterTransfer);
     EXPECT_EQ(h.panels[2], "送信中止");
     EXPECT_EQ(l.written(), dnc ? "" : "G1\n");  // no DC4

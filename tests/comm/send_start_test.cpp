@@ -197,6 +197,7 @@ TEST_F(SendStart, AVanishedNcEndsTheSendAndAnUnattendedRunCloses) {
     SetText("O1\r\nM30");
     line.setHangUp(false);
     host.closeProgramCalls = 0;
+    host.endings.clear();
     state.CloseAfterTransfer = close;
     host.onProcessMessages = [&](int call) {
       if (call == 20) line.setHangUp(true);
@@ -208,6 +209,7 @@ TEST_F(SendStart, AVanishedNcEndsTheSendAndAnUnattendedRunCloses) {
     EXPECT_NE(std::find(log.begin(), log.end(), "  NC機との回線が切断された為中止"), log.end());
     EXPECT_FALSE(line.isOpen());
     EXPECT_FALSE(state.EndedNormally);
+    EXPECT_EQ(host.endings, std::vector<bool>{false});
     EXPECT_FALSE(state.CloseAfterTransfer);
     EXPECT_EQ(host.closeProgramCalls, close ? 1 : 0);
   }

@@ -88,6 +88,7 @@ class ProgramHome {
 // One run of the program.
 struct Run {
   int exitCode = -1;
+  QProcess::ExitStatus exitStatus = QProcess::CrashExit;   // a killed program's
   bool finished = false;
   QString prompts;   // the "prompt: ..." lines the unattended run printed
 };
@@ -120,6 +121,7 @@ class RunningProgram {
     Run r;
     r.finished = p_.exitStatus() == QProcess::NormalExit && p_.state() == QProcess::NotRunning;
     r.exitCode = p_.exitCode();
+    r.exitStatus = p_.exitStatus();
     for (const QString& line : QString::fromUtf8(p_.readAllStandardError()).split('\n'))
       if (line.startsWith("prompt: ")) r.prompts += line + "\n";
     return r;

@@ -13,6 +13,7 @@ struct Outcome {
   QStringList log;     // the lines of "_D.log" without their date and time
   QString prompts;
   bool endedByItself = false;
+  Run run;   // the program's exit
 };
 
 // The set: ISO, the NC's DC1 starts, start code "%", end code line end + "%", LF, DNC on.
@@ -33,7 +34,8 @@ Outcome runDnc(const QByteArray& text, bool normalEnd, const QByteArray& mainIni
   // after the log is written).
   o.endedByItself = app.waitFinished(normalEnd ? 30000 : 3500);
   app.stop();
-  o.prompts = app.result().prompts;
+  o.run = app.result();
+  o.prompts = o.run.prompts;
   const QString log = QString::fromStdString(cp932::toUtf8(home.log("_D.log").toStdString()));
   QRegularExpression stamp("^\\d{4}/\\d{2}/\\d{2} \\d{1,2}:\\d{2}:\\d{2}(  .*)$");
   for (const QString& line : log.split('\n', Qt::SkipEmptyParts)) {
@@ -91,6 +93,8 @@ class DncSendTest : public QObject {
         "%\r\n";
     Outcome o = runDnc(text, true);
     QVERIFY2(o.endedByItself, qPrintable(o.log.join('\n')));
+    QCOMPARE(o.run.exitStatus, QProcess::NormalExit);
+    QCOMPARE(o.run.exitCode, 0);
     compareWire(o, "\n%O0001(MAIN)\nG00 Z5G90\nX2\nX2\n(M98 P3000) G04 X1.\nG01 X10 (END M30)\nN20 X20\nY4\nZ5\n"
                    "Y44\nN10 M30\n\n%");
     QVERIFY2(o.log.size() > 9, qPrintable(o.log.join('\n')));
@@ -186,6 +190,8 @@ class DncSendTest : public QObject {
     QFETCH(QString, named);
     Outcome o = runDnc(text, true);
     QVERIFY2(o.endedByItself, qPrintable(o.log.join('\n')));
+    QCOMPARE(o.run.exitStatus, QProcess::NormalExit);
+    QCOMPARE(o.run.exitCode, 1);   // the run did not complete
     compareWire(o, "\n%O0001\nX1\n");
     QVERIFY2(o.log.size() >= 2, qPrintable(o.log.join('\n')));
     QCOMPARE(o.log.mid(o.log.size() - 2), (QStringList{"  " + named, u("  DNC送信中にｴﾗｰが発生した為中止")}));

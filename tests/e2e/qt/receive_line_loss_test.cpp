@@ -33,6 +33,8 @@ class ReceiveLineLossTest : public QObject {
     home.writeSettings({{"Read1", {{"Port", nc.port().toStdString()}, {"Speed", "5"}, {"Code", "0"}, {"Signal", "1"}}}});
     Run r = runProgram(home, {"R=" + home.file("out.nc"), "N=1", "END"}, 60000);
     QVERIFY2(r.finished, "the program did not end by itself");
+    QCOMPARE(r.exitStatus, QProcess::NormalExit);
+    QCOMPARE(r.exitCode, 1);   // the program did not come whole
     nc.waitFinished();
 
     QString log = QString::fromStdString(cp932::toUtf8(home.log("_R.log").toStdString()));
@@ -58,6 +60,8 @@ class ReceiveLineLossTest : public QObject {
     home.writeSettings({{"Read1", {{"Port", nc.port().toStdString()}, {"Speed", "5"}, {"Code", "0"}, {"Signal", "1"}}}});
     Run r = runProgram(home, {"R=" + home.file("out.nc"), "N=1", "END"}, 60000);
     QVERIFY2(r.finished, "the program did not end by itself");
+    QCOMPARE(r.exitStatus, QProcess::NormalExit);
+    QCOMPARE(r.exitCode, 1);
     QCOMPARE(readAll(home.file("out.nc")), kOld);
   }
 };

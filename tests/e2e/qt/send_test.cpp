@@ -25,6 +25,7 @@ class SendTest : public QObject {
     writeBytes(home.file("a.nc"), program);
     Run r = runProgram(home, {"S=" + home.file("a.nc"), "N=1", "END"});
     QVERIFY2(r.finished, "the program did not end by itself");
+    QCOMPARE(r.exitStatus, QProcess::NormalExit);
     QCOMPARE(r.exitCode, 0);
     QVERIFY(nc.waitFinished());
     QCOMPARE(nc.exitCode(), 0);

@@ -1,6 +1,7 @@
 // "END" closes the program only after a transfer that ended normally: a send or receive whose port
 // cannot be opened takes its abort ending, and the program stays open with its log written. An
-// existing receive target keeps its content byte for byte.
+// existing receive target keeps its content byte for byte. A run that ends by itself tells by its
+// exit status whether the transfer completed.
 #include "e2e/e2e_support.h"
 
 using namespace e2e;
@@ -49,6 +50,46 @@ class TransferEndTest : public QObject {
     QVERIFY2(o.log.contains(QString::fromUtf8("  通信設定不可で中止\n")), qPrintable(o.log));
     QVERIFY2(o.log.contains(QString::fromUtf8("  受信中止　ｴﾗｰ番号 2001\n")), qPrintable(o.log));
     QVERIFY2(o.log.endsWith("<target kept>"), qPrintable(o.log));
+  }
+
+  void theExitStatusTellsWhetherTheTransferCompleted_data() {
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QByteArray>("program");      // the file sent
+    QTest::addColumn<QByteArray>("fromNc");       // what the NC sends once the port is open
+    QTest::addColumn<QStringList>("then");        // the NC's steps after that; its end hangs up
+    QTest::addColumn<int>("exitCode");
+    const QByteArray dc1 = "\x11";
+    const QStringList toTheEnd{"wait-close"};
+    QTest::newRow("send completed") << "S" << kProgram << dc1 << toTheEnd << 0;
+    // Longer than the line holds: the NC reads slowly and goes away in the middle.
+    QTest::newRow("send, line lost") << "S" << LongProgram(10000).file << dc1 << QStringList{"expect:5000"} << 1;
+    const QByteArray received = iso("%\nO1000\nG01X1.\nM30\n%\n");
+    QTest::newRow("receive completed") << "R" << QByteArray() << received << toTheEnd << 0;
+    // Cut in the middle of a line; the NC goes away.
+    QTest::newRow("receive, line lost") << "R" << QByteArray() << received.left(14) << QStringList{"sleep:500"} << 1;
+  }
+  void theExitStatusTellsWhetherTheTransferCompleted() {
+    QFETCH(QString, key);
+    QFETCH(QByteArray, program);
+    QFETCH(QByteArray, fromNc);
+    QFETCH(QStringList, then);
+    QFETCH(int, exitCode);
+    ProgramHome home;
+    writeBytes(home.file("nc.bin"), fromNc);
+    NcSim nc(home.path());
+    QVERIFY(nc.start(QStringList{"wait-open", "sleep:300", "rate:40000", "sendfile:" + home.file("nc.bin")} + then));
+    const std::string port = nc.port().toStdString();
+    if (key == "S") {
+      home.writeSettings({{"Send1", {{"Port", port}, {"Speed", "5"}, {"Code", "0"}, {"Signal", "0"}, {"StartChar", "1"},
+                                     {"EndChar", "0"}, {"CRLF_Type", "0"}}}});
+      writeBytes(home.file("a.nc"), program);
+    } else {
+      home.writeSettings({{"Read1", {{"Port", port}, {"Speed", "5"}, {"Code", "0"}, {"Signal", "1"}}}});
+    }
+    Run r = runProgram(home, {key + "=" + home.file(key == "S" ? "a.nc" : "out.nc"), "N=1", "END"});
+    QVERIFY2(r.finished, "the program did not end by itself");
+    QCOMPARE(r.exitStatus, QProcess::NormalExit);
+    QCOMPARE(r.exitCode, exitCode);
   }
 };
 
