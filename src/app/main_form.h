@@ -358,6 +358,11 @@ class TMainForm : public QMainWindow {
   Prompt placedDialog(DialogType type, const std::string& text, PromptButtons buttons) const;
   TWindowBounds currentBounds() const;
   void applyBounds(const TWindowBounds& b);
+  // The window's bounds where the current set, as loaded, keeps them ("Setting.ini" or [Main]);
+  // a file that cannot be written is reported.
+  void storeBoundsOfCurrentSet();
+  // The load after the setting-set dialog has saved set n.
+  void reloadSavedSet(int n);
   void applySetLook(const config::SetLook& look);
   void AppMessage(QObject* watched, QEvent* event);
   void completionKey();

@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QWindow>
 
 #include "app/main_form.h"
 #include "app/ui_fonts.h"
@@ -45,6 +46,9 @@ void TMainForm::applyBounds(const TWindowBounds& stored) {
   const TWindowBounds b = fitWindowToScreens(stored, minimumWidth(), minimumHeight(), screens);
   move(b.Left, b.Top);
   resize(b.Width, b.Height);
+  // A window that is made but not yet framed takes a move or resize as its inner area's place, so its
+  // frame would land above and left of the stored corner, and walk further at every start.
+  if (QWindow* w = windowHandle(); w && !testAttribute(Qt::WA_Mapped)) w->setFramePosition(QPoint(b.Left, b.Top));
 }
 
 void TMainForm::FormCreate() {
@@ -202,14 +206,26 @@ void TMainForm::applySetLook(const config::SetLook& look) {
   Panel3->setStyleSheet(QString("QFrame#Panel3 { background: %1; }").arg(text.name()));
 }
 
-void TMainForm::Set1Click(int tag) {
+void TMainForm::storeBoundsOfCurrentSet() {
   std::string error;
   if (!config::storeBoundsForSet(config::settingIniPath(), IniPath, CurrentSetNo, config::currentCommSetting(),
                                  currentBounds(), &error))
     prompts().show(placedDialog(DialogType::Error, "設定ﾌｧｲﾙに書き込めません｡\n" + error, PromptButtons::Ok));
+}
+
+void TMainForm::Set1Click(int tag) {
+  storeBoundsOfCurrentSet();
   CurrentSetNo = config::validSetNo(tag);
   SavedMainBounds = currentBounds();
   LoadCommSetting(CurrentSetNo);
+}
+
+void TMainForm::reloadSavedSet(int n) {
+  // The load takes the window's place from where the set kept it when it was loaded, which holds
+  // the place of the last close (in a new folder nothing, read as 20 right and down of the window):
+  // the place is stored there first, as a switch does, so that a save leaves the window where it is.
+  storeBoundsOfCurrentSet();
+  LoadCommSetting(n);
 }
 
 void TMainForm::connectSetdataForm() {
@@ -224,6 +240,6 @@ void TMainForm::connectSetdataForm() {
                            f.pointSize(), config::rgbToColorRef(text.red(), text.green(), text.blue()),
                            config::rgbToColorRef(paper.red(), paper.green(), paper.blue())};
   };
-  h.loadCommSetting = [this](int n) { LoadCommSetting(n); };
+  h.loadCommSetting = [this](int n) { reloadSavedSet(n); };
   h.fontFor = [](const std::string& name, int pointSize) { return editorFont(name, pointSize); };
 }

@@ -131,6 +131,52 @@ TEST_F(SetdataSaveTest, OtherSetsAndForeignLinesStayByteForByte) {
   EXPECT_EQ(config::readCommSetting(path, 4).Name, "ﾗｲﾝ4");
 }
 
+// The main window's part of a save: its bounds are stored where the set kept them when it was
+// loaded, then the set is loaded again. The window stays unless the set gives up its own place.
+TEST_F(SetdataSaveTest, TheLoadAfterASaveFindsTheWindowWhereItIs) {
+  const std::string mainPath = dir.file("TesvoV3.INI");
+  const TWindowBounds window{70, 90, 450, 680}, lastClose{40, 30, 460, 700};
+  const WorkArea screen{0, 0, 1920, 1040};
+  const struct {
+    const char* name;
+    bool mainKeys;   // [Main] holds the place of the last close
+    bool ownBefore;  // the set's own place, as loaded
+    bool fontBox, positionBox;
+    TWindowBounds expected;
+  } cases[] = {
+      {"new folder", false, false, false, false, window},
+      {"moved since the last close", true, false, false, false, window},
+      {"own place, font box cleared", false, true, false, true, window},
+      {"own place kept", false, true, true, true, window},
+      {"own place chosen now", true, false, true, true, window},
+      {"own place given up", true, true, true, false, lastClose},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    unlink(path.c_str());
+    unlink(mainPath.c_str());
+    if (c.mainKeys) ASSERT_TRUE(config::storeBoundsForSet(path, mainPath, 1, TCommSetting{}, lastClose));
+    TCommSetting loaded = config::defaultCommSetting(1);
+    if (c.ownBefore) {
+      loaded.OwnFont = loaded.OwnPosition = true;
+      loaded.PosTop = 5, loaded.PosLeft = 6, loaded.PosHeight = 470, loaded.PosWidth = 710;
+      ASSERT_TRUE(config::saveSetdata(path, 1, loaded, true));
+    }
+    TCommSetting edited = loaded;
+    edited.OwnPosition = c.positionBox;
+    edited.PosTop = window.Top, edited.PosLeft = window.Left, edited.PosHeight = window.Height;
+    edited.PosWidth = window.Width;
+    ASSERT_TRUE(config::saveSetdata(path, 1, edited, c.fontBox));
+    ASSERT_TRUE(config::storeBoundsForSet(path, mainPath, 1, loaded, window));
+    config::loadCommSetting(path, 1);
+    const TWindowBounds b = config::placeWindowForSet(CommSettings[1], mainPath, window, screen);
+    EXPECT_EQ(b.Top, c.expected.Top);
+    EXPECT_EQ(b.Left, c.expected.Left);
+    EXPECT_EQ(b.Height, c.expected.Height);
+    EXPECT_EQ(b.Width, c.expected.Width);
+  }
+}
+
 TEST_F(SetdataSaveTest, AFileThatCannotBeWrittenIsReported) {
   std::string error;
   EXPECT_FALSE(config::saveSetdata(dir.file("no/such/folder/Setting.ini"), 1, editedSet(), true, &error));

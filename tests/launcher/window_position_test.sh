@@ -4,59 +4,19 @@
 # Skips (exit 77) when Xvfb, openbox or xdotool is missing.
 set -u
 tesmenu=${1:?usage: window_position_test.sh path/to/TesMenu}
-for tool in Xvfb openbox xdotool xwininfo xprop; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "skipped: $tool is not installed"; exit 77; }
-done
-
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*"; exit 1; }
-
-# A display of its own: the server picks a free number.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-pids+=($!)
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$(head -n1 "$work/display")"
-openbox >"$work/openbox.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do
-  xwininfo -root -tree 2>/dev/null | grep -qi openbox && break
-  sleep 0.1
-done
+. "$(dirname "$0")/../support/x_session.sh"
+start_x_session
 
 export TESVOV3_HOME="$work/home" QT_QPA_PLATFORM=xcb
 mkdir -p "$TESVOV3_HOME"
 ini="$TESVOV3_HOME/TesMenu.INI"
 key() { tr -d '\r' <"$ini" | sed -n "s/^$1 *=//p"; }
 
-# The outer corner of the window (frame included) as the X server has it.
-frame_corner() {
-  local info x y top left
-  info=$(xwininfo -id "$1")
-  x=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info")
-  y=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")
-  # _NET_FRAME_EXTENTS: left, right, top, bottom.
-  read -r left _ top _ < <(xprop -id "$1" _NET_FRAME_EXTENTS | sed -n 's/.*= *//p' | tr -d ',')
-  echo "$((x - ${left:-0})) $((y - ${top:-0})) ${top:-0}"
-}
-
 window=""
 start() {
   "$tesmenu" >"$work/tesmenu.log" 2>&1 &
   tesmenu_pid=$!
-  window=""
-  for _ in $(seq 100); do
-    window=$(xdotool search --onlyvisible --pid "$tesmenu_pid" --name 'TesvoV3' 2>/dev/null | head -n1)
-    [ -n "$window" ] && xprop -id "$window" _NET_FRAME_EXTENTS 2>/dev/null | grep -q '=' && break
-    sleep 0.1
-  done
+  window=$(framed_window "$tesmenu_pid" 'TesvoV3')
   [ -n "$window" ] || fail "no TesMenu window"
   # Let the window manager settle the frame.
   sleep 1

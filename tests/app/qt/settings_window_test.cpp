@@ -164,6 +164,59 @@ class SettingsWindowTest : public QObject {
     QCOMPARE(form->height(), 450);
   }
 
+  void savingLeavesTheWindowWhereItIs() {
+    const char* ownPlace = "[Setting1]\r\nFont Chg=1\r\nPos Chg=1\r\nPos Top=5\r\nPos Left=6\r\nPos Height=460\r\nPos Width=700\r\n";
+    const struct {
+      const char* name;
+      const char* mainIni;     // nullptr: no file
+      const char* settingIni;  // nullptr: no file
+      bool moved;              // the user moved the window after the start
+      int boxClicks;           // 1: the font box, 2: the font and the position box
+      bool ownAfter;           // where the close stores the place: the set's "Pos" keys or [Main]
+    } cases[] = {
+        {"new folder", nullptr, nullptr, false, 0, false},
+        {"moved since the last close", "[Main]\r\nLeft=30\r\nTop=40\r\nWidth=680\r\nHeight=450\r\n", nullptr, true, 0, false},
+        {"own place, font box kept", nullptr, ownPlace, true, 0, true},
+        {"own place, font box cleared", nullptr, ownPlace, true, 1, true},
+        {"own place chosen now", nullptr, nullptr, true, 2, true},
+    };
+    for (const auto& c : cases) {
+      init();
+      if (c.mainIni) std::ofstream(home_.filePath("TesvoV3.INI").toStdString()) << c.mainIni;
+      if (c.settingIni) std::ofstream(home_.filePath("Setting.ini").toStdString()) << c.settingIni;
+      auto form = makeForm();
+      // Inside the work area: a window that sticks out of it is brought back by every load.
+      if (c.moved) form->move(90, 70);
+      const QRect before(form->pos(), form->size());
+      // Two openings of the dialog, the first with two saves.
+      for (int opening = 0; opening < 2; ++opening) {
+        QVERIFY2(whileModal([&] { form->SpeedButton11Click(); }, [&](QWidget*) {
+          if (opening == 0) {
+            if (c.boxClicks >= 1) SetdataForm->SRChkBox1->click();
+            if (c.boxClicks >= 2) SetdataForm->SRChkBox2->click();
+          }
+          for (int save = 0; save < 2 - opening; ++save) {
+            SetdataForm->Edit1->setText(QString("名前%1%2").arg(opening).arg(save));
+            SetdataForm->Button1->click();
+            QVERIFY2(!SetdataForm->Button1->isEnabled(), c.name);
+            const QRect now(form->pos(), form->size());
+            QVERIFY2(now == before, qPrintable(QString("%1: the window went from %2,%3 to %4,%5")
+                                                   .arg(c.name).arg(before.x()).arg(before.y()).arg(now.x()).arg(now.y())));
+          }
+        }), c.name);
+      }
+      QVERIFY2(prompts_.shown.empty(), c.name);
+      form->close();
+      const config::IniFile setting(config::settingIniPath()), main(IniPath);
+      const QRect stored =
+          c.ownAfter ? QRect(setting.readInteger("Setting1", "Pos Left", -1), setting.readInteger("Setting1", "Pos Top", -1),
+                             setting.readInteger("Setting1", "Pos Width", -1), setting.readInteger("Setting1", "Pos Height", -1))
+                     : QRect(main.readInteger("Main", "Left", -1), main.readInteger("Main", "Top", -1),
+                             main.readInteger("Main", "Width", -1), main.readInteger("Main", "Height", -1));
+      QVERIFY2(stored == before, c.name);
+    }
+  }
+
   void portListsOnTheWindowsDialog() {
     auto form = makeForm();
     QVERIFY(whileModal([&] { form->SpeedButton11Click(); }, [&](QWidget*) {
