@@ -155,7 +155,9 @@ TEST_F(SetdataSaveTest, TheLoadAfterASaveFindsTheWindowWhereItIs) {
     SCOPED_TRACE(c.name);
     unlink(path.c_str());
     unlink(mainPath.c_str());
-    if (c.mainKeys) ASSERT_TRUE(config::storeBoundsForSet(path, mainPath, 1, TCommSetting{}, lastClose));
+    if (c.mainKeys) {
+      ASSERT_TRUE(config::storeBoundsForSet(path, mainPath, 1, TCommSetting{}, lastClose));
+    }
     TCommSetting loaded = config::defaultCommSetting(1);
     if (c.ownBefore) {
       loaded.OwnFont = loaded.OwnPosition = true;
