@@ -15,23 +15,8 @@ setting_ini="$TESVOV3_HOME/Setting.ini"
 # key FILE SECTION KEY: the value as stored.
 key() { tr -d '\r' <"$1" 2>/dev/null | sed -n "/^\[$2\]/,/^\[/s/^$3=//p"; }
 
-window=""
-start() {
-  "$app" >"$work/app.log" 2>&1 &
-  app_pid=$!
-  pids+=("$app_pid")
-  window=$(framed_window "$app_pid" 'TesvoV3')
-  [ -n "$window" ] || fail "no TesvoV3 window"
-  # Let the window manager settle the frame.
-  sleep 1
-}
-close() {
-  xdotool windowactivate --sync "$window" >/dev/null 2>&1
-  xdotool key --clearmodifiers alt+F4
-  for _ in $(seq 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
-  kill -0 "$app_pid" 2>/dev/null && fail "TesvoV3 did not close"
-  wait "$app_pid"
-}
+start() { start_program TesvoV3 'TesvoV3' "$app"; }
+close() { close_program TesvoV3; }
 corner() {
   local left top
   read -r left top _ <<<"$(frame_corner "$window")"

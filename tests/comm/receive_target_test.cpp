@@ -62,6 +62,15 @@ class ReceiveTargetTest : public ReceiveTest {
     EXPECT_NE(prompts_.shown[0].text.find("\n" + Kept()), std::string::npos) << prompts_.shown[0].text;
     EXPECT_TRUE(Logged("  途中までの受信ﾃﾞｰﾀを" + Kept() + "に保存 元のﾌｧｲﾙは変更なし"));
   }
+  // A receive whose line is pulled once lines have come (the rest of the bytes are still read).
+  ReceiveResult ReceiveUntilHangUp(size_t lines, const std::string& bytes) {
+    onPump = [this, lines](int) {
+      if (view.lines.size() >= lines) line.setHangUp(true);
+    };
+    ReceiveResult r = Receive(NcCode::Iso, bytes);
+    line.setHangUp(false);
+    return r;
+  }
   void Reset(bool existed) {
     std::filesystem::remove(state.TransferFile);
     std::filesystem::remove(Kept());
@@ -216,12 +225,7 @@ TEST_F(ReceiveTargetTest, AVanishedNcEndsTheReceive) {
     state.CloseAfterTransfer = close;
     host.closeProgramCalls = 0;
     host.endings.clear();
-    // The adapter is pulled once two lines have come; the rest of the bytes are still read.
-    onPump = [&](int) {
-      if (view.lines.size() >= 2) line.setHangUp(true);
-    };
-    ReceiveResult r = Receive(NcCode::Iso, "%\nO1\nG1X1.\nG1X2");
-    line.setHangUp(false);
+    ReceiveResult r = ReceiveUntilHangUp(2, "%\nO1\nG1X1.\nG1X2");
     EXPECT_EQ(r.Ending, ReceiveEnding::Error);
     EXPECT_EQ(r.Cause, ReceiveCause::LineFailed);
     EXPECT_LT(host.clockMs, kWatchdogMs);
@@ -244,11 +248,7 @@ TEST_F(ReceiveTargetTest, AVanishedNcEndsTheReceive) {
 TEST_F(ReceiveTargetTest, AnEarlierPartIsNeverOverwritten) {
   Reset(true);
   writeBytes(Kept(), "O7(EARLIER)\r\n");
-  onPump = [&](int) {
-    if (view.lines.size() >= 1) line.setHangUp(true);
-  };
-  ReceiveResult r = Receive(NcCode::Iso, "%\nO1\nG1");
-  line.setHangUp(false);
+  ReceiveResult r = ReceiveUntilHangUp(1, "%\nO1\nG1");
   EXPECT_EQ(r.Cause, ReceiveCause::LineFailed);
   EXPECT_EQ(Target(), kOld);
   EXPECT_EQ(ReadWholeFile(Kept()), "O7(EARLIER)\r\n");
@@ -268,11 +268,7 @@ TEST_F(ReceiveTargetTest, APartOfALongTargetIsKeptUnderACutName) {
     SCOPED_TRACE(suffix);
     prompts_.shown.clear();
     state.BeginLog(host.wallClock, "  受信\n");
-    onPump = [&](int) {
-      if (view.lines.size() >= 1) line.setHangUp(true);
-    };
-    ReceiveResult r = Receive(NcCode::Iso, "%\nO1\nG1");
-    line.setHangUp(false);
+    ReceiveResult r = ReceiveUntilHangUp(1, "%\nO1\nG1");
     EXPECT_EQ(r.Cause, ReceiveCause::LineFailed);
     EXPECT_EQ(Target(), kOld);
     const size_t room = limit - suffix.size();

@@ -12,22 +12,8 @@ mkdir -p "$TESVOV3_HOME"
 ini="$TESVOV3_HOME/TesMenu.INI"
 key() { tr -d '\r' <"$ini" | sed -n "s/^$1 *=//p"; }
 
-window=""
-start() {
-  "$tesmenu" >"$work/tesmenu.log" 2>&1 &
-  tesmenu_pid=$!
-  window=$(framed_window "$tesmenu_pid" 'TesvoV3')
-  [ -n "$window" ] || fail "no TesMenu window"
-  # Let the window manager settle the frame.
-  sleep 1
-}
-close() {
-  xdotool windowactivate --sync "$window" >/dev/null 2>&1
-  xdotool key --clearmodifiers alt+F4
-  for _ in $(seq 100); do kill -0 "$tesmenu_pid" 2>/dev/null || break; sleep 0.1; done
-  kill -0 "$tesmenu_pid" 2>/dev/null && fail "TesMenu did not close"
-  wait "$tesmenu_pid"
-}
+start() { start_program TesMenu 'TesvoV3' "$tesmenu"; }
+close() { close_program TesMenu; }
 
 first=""
 for run in 1 2 3; do

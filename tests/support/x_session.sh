@@ -53,3 +53,28 @@ framed_window() {
   done
   echo "$window"
 }
+
+# Starts a program (name, the text its title holds, the command) and waits for its framed window:
+# sets $window and $program_pid.
+window=""
+program_pid=""
+start_program() {
+  local name=$1 title=$2
+  shift 2
+  "$@" >"$work/$name.log" 2>&1 &
+  program_pid=$!
+  pids+=("$program_pid")
+  window=$(framed_window "$program_pid" "$title")
+  [ -n "$window" ] || fail "no $name window"
+  # Let the window manager settle the frame.
+  sleep 1
+}
+
+# Closes the window of start_program as a user would and waits for the program to end.
+close_program() {
+  xdotool windowactivate --sync "$window" >/dev/null 2>&1
+  xdotool key --clearmodifiers alt+F4
+  for _ in $(seq 100); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$program_pid" 2>/dev/null && fail "$1 did not close"
+  wait "$program_pid"
+}
