@@ -35,26 +35,21 @@ std::vector<Piece> splitFormat(std::string_view f) {
     if (pieces.empty() || pieces.back().field) pieces.push_back({});
     return pieces.back();
   };
+  bool inQuote = false;
   for (std::size_t i = 0; i < f.size(); ++i) {
     const char c = f[i];
     if (c == '\'') {
+      // '' is a quote of its own, inside a quoted text or outside it.
       if (i + 1 < f.size() && f[i + 1] == '\'') {
         literal().text += '\'';
         ++i;
-        continue;
+      } else {
+        inQuote = !inQuote;
       }
-      Piece& p = literal();
-      for (++i; i < f.size(); ++i) {
-        if (f[i] == '\'') {
-          if (i + 1 < f.size() && f[i + 1] == '\'') {
-            p.text += '\'';
-            ++i;
-            continue;
-          }
-          break;
-        }
-        p.text += f[i];
-      }
+      continue;
+    }
+    if (inQuote) {
+      literal().text += c;
       continue;
     }
     if (kFieldLetters.find(c) != std::string_view::npos) {
