@@ -185,4 +185,18 @@ struct LongProgram {
   }
 };
 
+// A program O1000 of n numbered blocks as the NC sends it (from its start "%", LF line ends) and as
+// a receive stores it (a blank before each word, CR LF); the caller adds the end.
+struct ReceivedProgram {
+  QByteArray sent = "%\nO1000\n";
+  QByteArray stored = "O1000\r\n";
+  explicit ReceivedProgram(int blocks) {
+    for (int i = 1; i <= blocks; ++i) {
+      QByteArray n = QByteArray::number(i).rightJustified(5, '0');
+      sent += "N" + n + "G01X551.Y563.F100.\n";
+      stored += "N" + n + " G01 X551. Y563. F100.\r\n";
+    }
+  }
+};
+
 }  // namespace e2e

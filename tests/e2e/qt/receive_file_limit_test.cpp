@@ -56,13 +56,9 @@ class ReceiveFileLimitTest : public QObject {
 
  private slots:
   void aReceivePastTheLimitEndsWithItsMessageAndNeverReplacesAGoodFile() {
-    QByteArray sent = "%\nO1000\n";
-    QByteArray stored = "O1000\r\n";
-    for (int i = 1; i <= 2500; ++i) {
-      QByteArray n = QByteArray::number(i).rightJustified(5, '0');
-      sent += "N" + n + "G01X551.Y563.F100.\n";
-      stored += "N" + n + " G01 X551. Y563. F100.\r\n";
-    }
+    ReceivedProgram program(2500);
+    QByteArray sent = program.sent;
+    const QByteArray& stored = program.stored;
     sent += "M30\n%\n";
     // The whole lines that fit under the limit; the limit itself falls inside a line.
     QByteArray part = stored.left(static_cast<int>(kFileLimit));

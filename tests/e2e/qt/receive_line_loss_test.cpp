@@ -16,13 +16,9 @@ class ReceiveLineLossTest : public QObject {
  private slots:
   void aVanishedNcEndsTheReceiveAndKeepsWholeLines() {
     ProgramHome home;
-    QByteArray sent = "%\nO1000\n";
-    QByteArray stored = "O1000\r\n";
-    for (int i = 1; i <= 1500; ++i) {
-      QByteArray n = QByteArray::number(i).rightJustified(5, '0');
-      sent += "N" + n + "G01X551.Y563.F100.\n";
-      stored += "N" + n + " G01 X551. Y563. F100.\r\n";
-    }
+    ReceivedProgram program(1500);
+    QByteArray sent = program.sent;
+    const QByteArray& stored = program.stored;
     sent += "N01501G01X551.Y563.";   // cut: the NC's side goes away in the middle of this block
     writeBytes(home.file("stream.bin"), iso(sent));
     writeBytes(home.file("out.nc"), kOld);
