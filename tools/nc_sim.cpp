@@ -31,6 +31,7 @@
 //   wait-open              wait until the PC has opened (and locked) the port
 //   wait-close[:MS]        wait until the PC has closed the port, or (with MS) until nothing has
 //                          arrived for MS milliseconds
+//   wait-file:FILE         wait until FILE exists (the test's signal to go on)
 //
 // The end of the script closes the port, and the PC reads a hang-up from then on: end a script
 // with wait-close when the PC must still read what was sent.
@@ -79,16 +80,17 @@ const char kUsage[] =
     "  write-rate:BPS      write at most BPS bytes per second from now on (0: no limit)\n"
     "  wait-open           wait until the PC has opened the port\n"
     "  wait-close[:MS]     wait until the PC has closed the port, or MS ms without a byte\n"
+    "  wait-file:FILE      wait until FILE exists\n"
     "Every step keeps receiving (and recording) meanwhile. The end of the script closes the\n"
     "port: end with wait-close when the PC must still read what was sent.\n"
     "Exit status: 0 done, 1 bad arguments, 2 line or file error, 3 a wait timed out.\n";
 
-enum class Kind { Send, Sleep, Expect, PauseAfter, ResumeAfter, Stream, Rate, WriteRate, WaitOpen, WaitClose };
+enum class Kind { Send, Sleep, Expect, PauseAfter, ResumeAfter, Stream, Rate, WriteRate, WaitOpen, WaitClose, WaitFile };
 
 struct Step {
   Kind kind;
   std::string text;     // the step as written, for messages
-  std::string bytes;    // Send, Stream
+  std::string bytes;    // Send, Stream; WaitFile: the path
   long long number = 0; // milliseconds, counts, rate; WaitClose: idle ms or -1
 };
 
@@ -213,6 +215,9 @@ Step parseStep(const std::string& text) {
     if (!readFile(arg, st.bytes)) fail(2, "cannot read " + arg);
   } else if (name == "wait-open" && !hasArg) {
     st.kind = Kind::WaitOpen;
+  } else if (name == "wait-file" && hasArg && !arg.empty()) {
+    st.kind = Kind::WaitFile;
+    st.bytes = arg;
   } else if (name == "wait-close") {
     st.kind = Kind::WaitClose;
     st.number = -1;
@@ -293,6 +298,7 @@ class Sim {
         break;
       case Kind::WaitOpen: waitOpen(st); break;
       case Kind::WaitClose: waitClose(st); break;
+      case Kind::WaitFile: waitFile(st); break;
     }
   }
 
@@ -443,6 +449,13 @@ class Sim {
 
   void waitOpen(const Step& st) {
     while (!portLocked()) {
+      checkIdle(&st);
+      pump(std::min<int64_t>(idleLeft(), 20), UINT64_MAX, false);
+    }
+  }
+
+  void waitFile(const Step& st) {
+    while (::access(st.bytes.c_str(), F_OK) != 0) {
       checkIdle(&st);
       pump(std::min<int64_t>(idleLeft(), 20), UINT64_MAX, false);
     }

@@ -68,7 +68,7 @@ bool ReceiveFile::Commit(std::string* error) {
   if (fd_ < 0) return Fail(error, EBADF);
   if (::fsync(fd_) != 0) return Fail(error, errno);
   // Should the replace fail, its folder may be gone with the temporary file: a second handle keeps
-  // the data readable for the operator.
+  // the data readable for the operator. It also keeps the file locked until the rename.
   reader_ = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
   int fd = fd_;
   fd_ = -1;
@@ -112,13 +112,15 @@ bool ReceiveFile::KeepBeside(std::string* keptPath, std::string* error) {
   if (fd_ < 0) return Fail(error, EBADF);
   // Part of a program is kept as well as it can be: a flush that fails does not throw it away.
   (void)::fsync(fd_);
-  ::close(fd_);
+  // The handle stays open, and the file locked, until the data has its name.
+  const int fd = fd_;
   fd_ = -1;
   int err = EEXIST;
   for (int n = 1; n <= 99 && err == EEXIST; ++n) {
     const std::string name =
         pathWithSuffix(target_, kIncompleteSuffix + (n > 1 ? "." + std::to_string(n) : std::string()));
     if (moveToFreeName(temp_, name)) {
+      ::close(fd);
       if (keptPath) *keptPath = name;
       temp_.clear();
       return true;
@@ -126,6 +128,7 @@ bool ReceiveFile::KeepBeside(std::string* keptPath, std::string* error) {
     err = errno;
   }
   ::unlink(temp_.c_str());
+  ::close(fd);
   temp_.clear();
   return Fail(error, err);
 }
@@ -133,9 +136,9 @@ bool ReceiveFile::KeepBeside(std::string* keptPath, std::string* error) {
 void ReceiveFile::Discard() {
   CloseReader();
   if (fd_ < 0) return;
+  ::unlink(temp_.c_str());
   ::close(fd_);
   fd_ = -1;
-  ::unlink(temp_.c_str());
   temp_.clear();
   size_ = 0;
 }

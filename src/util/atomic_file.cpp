@@ -69,6 +69,43 @@ bool processGone(long pid) {
   return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
 }
 
+// A whole-file lock that does not block. Locks of the open file (not of the process) come first:
+// they conflict within one process too and stay while any duplicate of the handle is open, whatever
+// else the process opens and closes. A kernel without them gets the process's locks.
+int lockWhole(int fd, short type) {
+  struct flock fl {};
+  fl.l_type = type;
+  fl.l_whence = SEEK_SET;
+  if (::fcntl(fd, F_OFD_SETLK, &fl) == 0) return 0;
+  if (errno != EINVAL) return -1;
+  fl = {};
+  fl.l_type = type;
+  fl.l_whence = SEEK_SET;
+  return ::fcntl(fd, F_SETLK, &fl);
+}
+
+bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// Whether fd is still the file that path names.
+bool stillNamed(int fd, const std::string& path) {
+  struct stat byFd {}, byPath {};
+  return ::fstat(fd, &byFd) == 0 && ::lstat(path.c_str(), &byPath) == 0 && sameFile(byFd, byPath);
+}
+
+// Removes a temporary file that no program writes any more. Its writer holds a lock on it for as long
+// as it writes (on this computer or on another one that shares the folder, whatever its process
+// number); a file that cannot be locked, for whatever reason, is kept.
+void removeIfUnused(const std::string& path) {
+  // Reading is enough to test the writer's lock, so files of other users can be tested too.
+  int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return;
+  struct stat st {};
+  // The name is ours, but only a plain file can be one of our temporary files.
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && lockWhole(fd, F_RDLCK) == 0 && stillNamed(fd, path))
+    ::unlink(path.c_str());
+  ::close(fd);
+}
+
 // Removes the stale temporary files in folder; forName limits them to those of one file.
 void removeStale(const std::string& folder, const std::string* forName) {
   DIR* dir = ::opendir(folder.c_str());
@@ -81,7 +118,8 @@ void removeStale(const std::string& folder, const std::string* forName) {
     if (!isOurTempFileName(e->d_name, &pid, &name)) continue;
     if (forName && !isTempOf(e->d_name, name, *forName, limit)) continue;
     if (pid == self || !processGone(pid)) continue;
-    ::unlink((folder == "/" ? "/" : folder + "/").append(e->d_name).c_str());
+    // The number may be of a process on another computer, or in another process-number space.
+    removeIfUnused((folder == "/" ? "/" : folder + "/").append(e->d_name));
   }
   ::closedir(dir);
 }
@@ -120,23 +158,36 @@ int createTempBeside(const std::string& target, std::string& tempPath) {
   const std::string tail =
       std::string(kTag) + std::to_string(::getpid()) + "-" + std::string(kRandomChars, 'X') + std::string(kSuffix);
   const std::string targetName = namePart(target);
-  std::string tmpl = (folder == "/" ? "/" : folder + "/") + "." +
-                     std::string(tempNamePart(targetName, tail.size(), fileNameLimit(folder))) + tail;
-  std::vector<char> name(tmpl.begin(), tmpl.end());
-  name.push_back('\0');
-  int fd = ::mkostemps(name.data(), static_cast<int>(kSuffix.size()), O_CLOEXEC);
-  if (fd < 0) return -1;
-  tempPath = name.data();
+  const std::string tmpl = (folder == "/" ? "/" : folder + "/") + "." +
+                           std::string(tempNamePart(targetName, tail.size(), fileNameLimit(folder))) + tail;
   struct stat st {};
-  mode_t mode = ::stat(target.c_str(), &st) == 0 ? (st.st_mode & 07777) : (0666 & ~currentUmask());
-  if (::fchmod(fd, mode) != 0) {
-    int err = errno;
-    ::close(fd);
-    ::unlink(tempPath.c_str());
-    errno = err;
-    return -1;
+  const mode_t mode = ::stat(target.c_str(), &st) == 0 ? (st.st_mode & 07777) : (0666 & ~currentUmask());
+  for (int attempt = 0; attempt < 10; ++attempt) {
+    std::vector<char> name(tmpl.begin(), tmpl.end());
+    name.push_back('\0');
+    int fd = ::mkostemps(name.data(), static_cast<int>(kSuffix.size()), O_CLOEXEC);
+    if (fd < 0) return -1;
+    const std::string path = name.data();
+    // The lock tells the clean-up of every program that shares the folder that this file is in use.
+    // A clean-up elsewhere may have taken the new file for a stale one between its making and the
+    // lock: it is then being removed, and another name is taken.
+    if (lockWhole(fd, F_WRLCK) == 0 ? !stillNamed(fd, path) : (errno == EAGAIN || errno == EACCES)) {
+      ::close(fd);
+      continue;
+    }
+    // Without locks on this file system, the clean-up cannot lock the file either and keeps it.
+    if (::fchmod(fd, mode) != 0) {
+      int err = errno;
+      ::unlink(path.c_str());
+      ::close(fd);
+      errno = err;
+      return -1;
+    }
+    tempPath = path;
+    return fd;
   }
-  return fd;
+  errno = EAGAIN;
+  return -1;
 }
 
 bool replaceWithTemp(const std::string& tempPath, const std::string& target) {
@@ -179,11 +230,15 @@ bool writeFileAtomically(const std::string& path, std::string_view bytes, std::s
   int fd = createTempBeside(target, tmp);
   if (fd < 0) return fail(errno, {});
   if ((mode >= 0 && ::fchmod(fd, static_cast<mode_t>(mode)) != 0) || !writeAll(fd, bytes) || ::fsync(fd) != 0) {
-    int err = errno;
+    const bool done = fail(errno, tmp);
     ::close(fd);
-    return fail(err, tmp);
+    return done;
   }
-  if (::close(fd) != 0) return fail(errno, tmp);
-  if (!replaceWithTemp(tmp, target)) return fail(errno, tmp);
-  return true;
+  // A duplicate keeps the lock on the file until it has its final name; the close reports the
+  // errors of a write that only reached the disk then.
+  const int holder = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  const int err = ::close(fd) == 0 && replaceWithTemp(tmp, target) ? 0 : errno;
+  const bool done = err == 0 || fail(err, tmp);
+  if (holder >= 0) ::close(holder);
+  return done;
 }

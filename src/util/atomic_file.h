@@ -6,6 +6,9 @@
 // them (".<name>.tesvo-<pid>-XXXXXX.tmp"), so that one left behind by a process that was killed is
 // recognised and removed by the next write of the same file or at the next start. When that name
 // would pass the folder's limit on a name's length, it carries only the start of the file's name.
+// A folder may be shared by several computers, where a process number says nothing: the writer
+// holds a lock on its temporary file until the file has its final name, and a file that is locked,
+// or that cannot be tested, is never removed.
 #include <string>
 #include <string_view>
 
@@ -19,7 +22,8 @@ bool writeFileAtomically(const std::string& path, std::string_view bytes, std::s
 std::string resolveWriteTarget(const std::string& path);
 
 // Creates an empty temporary file beside target (see above) with the mode a replacement of target
-// gets; -1 (errno set) when it cannot. tempPath gets its name.
+// gets, locked for as long as the returned handle (or a duplicate of it) is open: keep one open until
+// the file is renamed or removed. -1 (errno set) when it cannot. tempPath gets its name.
 int createTempBeside(const std::string& target, std::string& tempPath);
 
 // Moves a finished temporary file over target and makes the rename durable. False (errno set) when
@@ -35,7 +39,8 @@ bool moveToFreeName(const std::string& tempPath, const std::string& name);
 bool isOurTempFileName(const std::string& fileName, long* ownerPid = nullptr, std::string* forName = nullptr);
 
 // Removes the temporary files of target (or of any file in a folder) whose process no longer runs.
-// Those of running processes, this one included, are left alone.
+// Those of running processes, this one included, are left alone, and so are those that a process
+// of another computer or process-number space holds locked.
 void removeStaleTempFiles(const std::string& target);
 void removeStaleTempFilesIn(const std::string& folder);
 // The same for the folder that holds file.

@@ -96,14 +96,17 @@ struct Run {
 // The program running unattended in its own folder, offscreen.
 class RunningProgram {
  public:
-  RunningProgram(const ProgramHome& home, const QStringList& args, const QString& answer = "yes") {
+  // wrapper: a command that starts the program (its path and arguments follow the wrapper's own).
+  RunningProgram(const ProgramHome& home, const QStringList& args, const QString& answer = "yes",
+                 const QStringList& wrapper = {}) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("TESVOV3_HOME", home.path());
     env.insert("TESVOV3_PROMPTS", answer);
     env.insert("QT_QPA_PLATFORM", "offscreen");
     p_.setProcessEnvironment(env);
     p_.setWorkingDirectory(home.path());
-    p_.start(appPath(), args);
+    if (wrapper.isEmpty()) p_.start(appPath(), args);
+    else p_.start(wrapper[0], wrapper.mid(1) + QStringList{appPath()} + args);
     p_.waitForStarted(10000);
   }
   ~RunningProgram() { stop(); }

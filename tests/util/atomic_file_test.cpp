@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <set>
@@ -168,4 +169,57 @@ TEST(AtomicFile, StaleCutTemporaryFilesGoWithTheirFile) {
 
   removeStaleTempFilesIn(dir.path());
   EXPECT_EQ(namesIn(dir.path()), (std::set<std::string>{own, live}));
+}
+
+// In a folder that several computers share, a process number says nothing: a temporary file that a
+// running writer holds, in this process or another, survives every clean-up whatever number its name
+// carries, and goes once its writer has let it go.
+TEST(AtomicFile, TemporaryFilesInUseSurviveTheCleanUpWhateverTheirNumber) {
+  TempFolder dir;
+  const long elsewhere = deadPid();   // a number that runs nowhere here
+  // Each writer renames its file to the name it would have on another computer.
+  auto makeHeld = [&](const std::string& forName, int* fd) {
+    std::string tmp;
+    *fd = createTempBeside(dir.file(forName), tmp);
+    if (*fd < 0) return false;
+    return std::rename(tmp.c_str(), dir.file(tempName(forName, elsewhere)).c_str()) == 0;
+  };
+  int mine = -1;
+  ASSERT_TRUE(makeHeld("a.nc", &mine));
+
+  int ready[2], release[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(release), 0);
+  const pid_t writer = fork();
+  ASSERT_GE(writer, 0);
+  if (writer == 0) {
+    close(mine);   // the parent's writer lets its file go on its own
+    close(release[1]);
+    int fd = -1;
+    const char ok = makeHeld("b.nc", &fd) ? '1' : '0';
+    (void)!write(ready[1], &ok, 1);
+    char c;
+    (void)!read(release[0], &c, 1);
+    _exit(0);
+  }
+  close(ready[1]);
+  close(release[0]);
+  char ok = 0;
+  ASSERT_EQ(read(ready[0], &ok, 1), 1);
+  ASSERT_EQ(ok, '1');
+  const std::string heldHere = tempName("a.nc", elsewhere), heldThere = tempName("b.nc", elsewhere);
+
+  removeStaleTempFiles(dir.file("a.nc"));
+  removeStaleTempFilesIn(dir.path());
+  EXPECT_EQ(namesIn(dir.path()), (std::set<std::string>{heldHere, heldThere}));
+
+  close(mine);
+  removeStaleTempFilesIn(dir.path());
+  EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{heldThere});
+
+  close(release[1]);
+  waitpid(writer, nullptr, 0);
+  close(ready[0]);
+  removeStaleTempFilesIn(dir.path());
+  EXPECT_TRUE(namesIn(dir.path()).empty());
 }
