@@ -725,11 +725,12 @@ TReceiveProcedure::Run::Stored TReceiveProcedure::Run::StoreIncomplete() {
   return stored_;
 }
 
-// The message's account of the data; partOfNewTarget when a new target holds part of the program.
+// The message's account of the data; partOfNewTarget, then its path, when a new target holds part of
+// the program.
 std::string TReceiveProcedure::Run::IncompleteNote(const char* partOfNewTarget) {
   switch (StoreIncomplete()) {
     case Stored::Target:
-      return partOfNewTarget;
+      return partOfNewTarget + ("\n次のﾌｧｲﾙに保存しました｡\n" + state_.TransferFile);
     case Stored::Beside:
       return "\n元のﾌｧｲﾙは変更していません｡\n途中までの不完全なﾌﾟﾛｸﾞﾗﾑは次のﾌｧｲﾙに保存しました｡\n" + keptPath_;
     case Stored::Nothing:

@@ -52,6 +52,10 @@ class ReceiveTargetTest : public ReceiveTest {
       EXPECT_EQ(Target(), part);
       EXPECT_TRUE(Others().empty());
       EXPECT_TRUE(Logged("  途中までの受信ﾃﾞｰﾀを" + state.TransferFile + "に保存 ﾌﾟﾛｸﾞﾗﾑは不完全"));
+      ASSERT_FALSE(prompts_.shown.empty());
+      EXPECT_NE(prompts_.shown[0].text.find("不完全です｡\n次のﾌｧｲﾙに保存しました｡\n" + state.TransferFile),
+                std::string::npos)
+          << prompts_.shown[0].text;
       return;
     }
     EXPECT_EQ(Target(), kOld);
