@@ -220,7 +220,8 @@ void WindowReceiveView::keepUnsavedLines(const std::string& linesCp932) {
   ed->blockSignals(false);
   ed->setReadOnly(readOnly);
   ed->setModified(true);
-  form_->SetEditStatus(4, "<変更>");
+  // Title and panel as after any edit.
+  form_->RichEdit1Change();
   // The index of the kept lines; it waits for the unlock while the transfer is active.
   form_->Timer4->setInterval(1);
   form_->Timer4->start();

@@ -356,8 +356,9 @@ class TransferWindowTest : public QObject {
     QVERIFY(form->RichEdit1->isModified());
     QCOMPARE(form->Document.DocFileName, std::string("無題"));
     QCOMPARE(form->SaveDialogFileName, std::string("無題"));
-    QVERIFY2(form->windowTitle().startsWith(QString::fromUtf8("<新規作成>無題 - TesvoV3")),
+    QVERIFY2(form->windowTitle().startsWith(QString::fromUtf8("<編集><変更>無題 - TesvoV3")),
              qPrintable(form->windowTitle()));
+    QCOMPARE(form->Document.TitleMode, 4);
     QCOMPARE(form->StatusBar1->panel(4), QString::fromUtf8("<変更>"));
   }
 
