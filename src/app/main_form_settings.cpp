@@ -3,7 +3,6 @@
 #include <QFont>
 #include <QGuiApplication>
 #include <QScreen>
-#include <QWindow>
 
 #include "app/main_form.h"
 #include "app/ui_fonts.h"
@@ -19,6 +18,7 @@
 #include "editor/qt/nc_editor.h"
 #include "util/program_folder.h"
 #include "util/prompts.h"
+#include "util/qt/window_frame.h"
 #include "util/utility.h"
 #include "util/window_bounds.h"
 
@@ -44,11 +44,10 @@ void TMainForm::applyBounds(const TWindowBounds& stored) {
   for (QScreen* s : QGuiApplication::screens())
     if (s != primary) add(s);
   const TWindowBounds b = fitWindowToScreens(stored, minimumWidth(), minimumHeight(), screens);
-  move(b.Left, b.Top);
   resize(b.Width, b.Height);
-  // A window that is made but not yet framed takes a move or resize as its inner area's place, so its
-  // frame would land above and left of the stored corner, and walk further at every start.
-  if (QWindow* w = windowHandle(); w && !testAttribute(Qt::WA_Mapped)) w->setFramePosition(QPoint(b.Left, b.Top));
+  // Sized first: a resize of a window not framed yet takes its place as the inner area's again, and
+  // the window would walk up and left, start by start.
+  placeFrameAt(this, {b.Left, b.Top});
 }
 
 void TMainForm::FormCreate() {

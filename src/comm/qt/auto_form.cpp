@@ -8,6 +8,7 @@
 
 #include "comm/auto_select.h"
 #include "util/prompts.h"
+#include "util/qt/window_frame.h"
 #include "util/window_bounds.h"
 
 TAutoForm* AutoForm = nullptr;
@@ -59,9 +60,9 @@ void TAutoForm::showEvent(QShowEvent* e) {
 }
 
 void TAutoForm::FormShow() {
-  const QSize size = frameGeometry().size();
+  const QSize size = frameSizeOf(this);
   const DialogPlace place = centreOnSavedBounds(size.width(), size.height());
-  move(place.left, place.top);
+  placeFrameAt(this, {place.left, place.top});
   LabeledEdit1->clear();
   LabeledEdit1->setFocus();
 }

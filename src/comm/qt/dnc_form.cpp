@@ -15,6 +15,7 @@
 #include "editor/qt/program_index_combo.h"
 #include "util/cp932.h"
 #include "util/prompts.h"
+#include "util/qt/window_frame.h"
 #include "util/window_bounds.h"
 
 TDncForm* DncForm = nullptr;
@@ -130,7 +131,7 @@ void TDncForm::FormShow() {
   Label2->clear();
   // Placed as for the full height, so that the check opens downwards.
   const DialogPlace place = centreOnSavedBounds(kWidth, kFullHeight);
-  move(place.left, place.top);
+  placeFrameAt(this, {place.left, place.top});
 }
 
 void TDncForm::ComboBox1Change() { Button1->setEnabled(true); }

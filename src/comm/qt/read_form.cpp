@@ -15,6 +15,7 @@
 #include "config/main_ini.h"
 #include "editor/text_lines.h"
 #include "util/prompts.h"
+#include "util/qt/window_frame.h"
 #include "util/utility.h"
 #include "util/window_bounds.h"
 
@@ -201,9 +202,9 @@ void TReadForm::showEvent(QShowEvent* e) {
 
 void TReadForm::FormShow() {
   closing_ = false;
-  const QSize size = frameGeometry().size();
+  const QSize size = frameSizeOf(this);
   const DialogPlace place = centreOnSavedBounds(size.width(), size.height());
-  move(place.left, place.top);
+  placeFrameAt(this, {place.left, place.top});
 
   const SubSettings sub = readSubSettings(IniPath);
   DirPath = sub.DirPath;

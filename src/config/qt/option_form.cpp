@@ -17,6 +17,7 @@
 #include "config/option_rows.h"
 #include "config/options.h"
 #include "util/prompts.h"
+#include "util/qt/window_frame.h"
 #include "util/window_bounds.h"
 
 TOptionForm* OptionForm = nullptr;
@@ -224,7 +225,7 @@ void TOptionForm::showEvent(QShowEvent* event) {
 
 void TOptionForm::FormShow() {
   const DialogPlace place = centreOnSavedBounds(width(), height());
-  move(place.left, place.top);
+  placeFrameAt(this, {place.left, place.top});
   filling_ = true;
   const std::vector<std::string> values = config::optionRowValues(OptionValues);
   for (int r = 0; r < config::kOptionRowCount; ++r) {

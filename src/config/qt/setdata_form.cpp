@@ -29,6 +29,7 @@
 #include "util/cp932.h"
 #include "util/font_names.h"
 #include "util/prompts.h"
+#include "util/qt/window_frame.h"
 #include "util/utility.h"
 
 TSetdataForm* SetdataForm = nullptr;
@@ -437,7 +438,7 @@ void TSetdataForm::showEvent(QShowEvent* event) {
 
 void TSetdataForm::FormShow() {
   const DialogPlace place = centreOnSavedBounds(width(), height());
-  move(place.left, place.top);
+  placeFrameAt(this, {place.left, place.top});
   PosDirPath = IniPath.empty() ? std::string() : config::readSetdataDirPath(IniPath);
   filling_ = true;
   fillFromSet(config::currentCommSetting());

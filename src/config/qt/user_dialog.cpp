@@ -10,6 +10,7 @@
 #include "config/main_ini.h"
 #include "config/options.h"
 #include "util/prompts.h"
+#include "util/qt/window_frame.h"
 #include "util/window_bounds.h"
 
 TUser* User = nullptr;
@@ -81,7 +82,7 @@ void TUser::fillFromOptions() {
 
 void TUser::FormShow() {
   const DialogPlace place = centreOnSavedBounds(width(), height());
-  move(place.left, place.top);
+  placeFrameAt(this, {place.left, place.top});
   fillFromOptions();
 }
 

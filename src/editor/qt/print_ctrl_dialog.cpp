@@ -17,6 +17,7 @@
 #include "config/main_ini.h"
 #include "config/options.h"
 #include "editor/qt/print_form.h"
+#include "util/qt/window_frame.h"
 #include "util/window_bounds.h"
 
 TPrintCtrlDlg* PrintCtrlDlg = nullptr;
@@ -120,7 +121,7 @@ TPrintCtrlDlg::~TPrintCtrlDlg() {
 
 void TPrintCtrlDlg::FormShow() {
   const DialogPlace place = centreOnSavedBounds(width(), height());
-  move(place.left, place.top);
+  placeFrameAt(this, {place.left, place.top});
   // Each box runs its handler, so the two header boxes stay exclusive.
   CkBoxFilePath->setChecked(PrintOptions.PrintFullPath);
   CkBoxFileName->setChecked(PrintOptions.PrintFileName);

@@ -28,6 +28,7 @@
 #include "editor/file_search.h"
 #include "editor/qt/search_hit_model.h"
 #include "util/prompts.h"
+#include "util/qt/window_frame.h"
 #include "util/window_bounds.h"
 
 TSearchFiles* SearchFiles = nullptr;
@@ -215,7 +216,7 @@ void TSearchFiles::FormShow() {
     left = ini.readInteger("FileSearchPos", "Left", left);
     top = ini.readInteger("FileSearchPos", "Top", top);
   }
-  move(left, top);
+  placeFrameAt(this, {left, top});
   hits_->clear();
   Animate1->hide();
   CancelBtn->setText(QString::fromUtf8("戻る"));
