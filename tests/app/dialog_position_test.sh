@@ -38,13 +38,7 @@ open_dialog() {
       xdotool key Return
       ;;
   esac
-  dialog=""
-  for _ in $(seq 100); do
-    dialog=$(xdotool getactivewindow 2>/dev/null)
-    [ -n "$dialog" ] && [ "$dialog" != "$window" ] && xprop -id "$dialog" _NET_FRAME_EXTENTS 2>/dev/null | grep -q '=' && break
-    dialog=""
-    sleep 0.1
-  done
+  dialog=$(active_dialog)
   [ -n "$dialog" ] || fail "no dialog opened by $*"
   # Let the window manager settle the frame.
   sleep 0.5

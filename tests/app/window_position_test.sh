@@ -27,13 +27,7 @@ corner() {
 dialog=""
 open_dialog() {
   xdotool mousemove --window "$window" 515 50 click 1
-  dialog=""
-  for _ in $(seq 100); do
-    dialog=$(xdotool getactivewindow 2>/dev/null)
-    [ -n "$dialog" ] && [ "$dialog" != "$window" ] && xprop -id "$dialog" _NET_FRAME_EXTENTS 2>/dev/null | grep -q '=' && break
-    dialog=""
-    sleep 0.1
-  done
+  dialog=$(active_dialog)
   [ -n "$dialog" ] || fail "the setting-set dialog did not open"
   sleep 0.5
 }

@@ -78,3 +78,16 @@ close_program() {
   kill -0 "$program_pid" 2>/dev/null && fail "$1 did not close"
   wait "$program_pid"
 }
+
+# The framed window other than the one of start_program that has the focus, once one has (a dialog
+# that was just opened); empty when none comes.
+active_dialog() {
+  local dialog=""
+  for _ in $(seq 100); do
+    dialog=$(xdotool getactivewindow 2>/dev/null)
+    [ -n "$dialog" ] && [ "$dialog" != "$window" ] && xprop -id "$dialog" _NET_FRAME_EXTENTS 2>/dev/null | grep -q '=' && break
+    dialog=""
+    sleep 0.1
+  done
+  echo "$dialog"
+}
