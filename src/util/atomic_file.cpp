@@ -56,6 +56,10 @@ bool isTempOf(const std::string& tempFileName, const std::string& forName, const
   return tempNamePart(name, tempFileName.size() - 1 - forName.size(), limit) == forName;
 }
 
+std::string inFolder(const std::string& folder, std::string_view name) {
+  return (folder == "/" ? std::string("/") : folder + "/").append(name);
+}
+
 void syncFolder(const std::string& target) {
   int dfd = ::open(folderPart(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dfd >= 0) {
@@ -77,11 +81,7 @@ int lockWhole(int fd, short type) {
   fl.l_type = type;
   fl.l_whence = SEEK_SET;
   if (::fcntl(fd, F_OFD_SETLK, &fl) == 0) return 0;
-  if (errno != EINVAL) return -1;
-  fl = {};
-  fl.l_type = type;
-  fl.l_whence = SEEK_SET;
-  return ::fcntl(fd, F_SETLK, &fl);
+  return errno == EINVAL ? ::fcntl(fd, F_SETLK, &fl) : -1;
 }
 
 bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
@@ -119,7 +119,7 @@ void removeStale(const std::string& folder, const std::string* forName) {
     if (forName && !isTempOf(e->d_name, name, *forName, limit)) continue;
     if (pid == self || !processGone(pid)) continue;
     // The number may be of a process on another computer, or in another process-number space.
-    removeIfUnused((folder == "/" ? "/" : folder + "/").append(e->d_name));
+    removeIfUnused(inFolder(folder, e->d_name));
   }
   ::closedir(dir);
 }
@@ -158,8 +158,8 @@ int createTempBeside(const std::string& target, std::string& tempPath) {
   const std::string tail =
       std::string(kTag) + std::to_string(::getpid()) + "-" + std::string(kRandomChars, 'X') + std::string(kSuffix);
   const std::string targetName = namePart(target);
-  const std::string tmpl = (folder == "/" ? "/" : folder + "/") + "." +
-                           std::string(tempNamePart(targetName, tail.size(), fileNameLimit(folder))) + tail;
+  const std::string tmpl =
+      inFolder(folder, "." + std::string(tempNamePart(targetName, tail.size(), fileNameLimit(folder))) + tail);
   struct stat st {};
   const mode_t mode = ::stat(target.c_str(), &st) == 0 ? (st.st_mode & 07777) : (0666 & ~currentUmask());
   for (int attempt = 0; attempt < 10; ++attempt) {
