@@ -85,6 +85,12 @@ class ProgramHome {
   QTemporaryDir dir_;
 };
 
+// The keys of a receive set on the simulated NC's port. "Signal" 1: a pseudo-terminal has no CD line
+// to signal the start with.
+inline std::map<std::string, std::string> receiveKeys(const QString& port, const char* code = "0") {
+  return {{"Port", port.toStdString()}, {"Speed", "5"}, {"Code", code}, {"Signal", "1"}};
+}
+
 // One run of the program.
 struct Run {
   int exitCode = -1;

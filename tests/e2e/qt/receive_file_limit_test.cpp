@@ -74,8 +74,7 @@ class ReceiveFileLimitTest : public QObject {
       if (existing) writeBytes(target, kOld);
       NcSim nc(home.path());
       QVERIFY(nc.start({"wait-open", "sleep:300", "stream:" + home.file("stream.bin"), "wait-close"}));
-      home.writeSettings(
-          {{"Read1", {{"Port", nc.port().toStdString()}, {"Speed", "5"}, {"Code", "0"}, {"Signal", "1"}}}});
+      home.writeSettings({{"Read1", receiveKeys(nc.port())}});
       Run r = runLimited(home, {"R=" + target, "N=1"});
       QVERIFY2(r.finished, "the program did not live to end the receive");
 

@@ -26,7 +26,7 @@ class ReceiveLineLossTest : public QObject {
     NcSim nc(home.path());
     // The end of the script closes the NC's side of the line.
     QVERIFY(nc.start({"wait-open", "sleep:300", "stream:" + home.file("stream.bin"), "sleep:3000"}));
-    home.writeSettings({{"Read1", {{"Port", nc.port().toStdString()}, {"Speed", "5"}, {"Code", "0"}, {"Signal", "1"}}}});
+    home.writeSettings({{"Read1", receiveKeys(nc.port())}});
     Run r = runProgram(home, {"R=" + home.file("out.nc"), "N=1", "END"}, 60000);
     QVERIFY2(r.finished, "the program did not end by itself");
     QCOMPARE(r.exitStatus, QProcess::NormalExit);
@@ -53,7 +53,7 @@ class ReceiveLineLossTest : public QObject {
     writeBytes(home.file("out.nc"), kOld);
     NcSim nc(home.path());
     QVERIFY(nc.start({"wait-open", "sleep:500"}));
-    home.writeSettings({{"Read1", {{"Port", nc.port().toStdString()}, {"Speed", "5"}, {"Code", "0"}, {"Signal", "1"}}}});
+    home.writeSettings({{"Read1", receiveKeys(nc.port())}});
     Run r = runProgram(home, {"R=" + home.file("out.nc"), "N=1", "END"}, 60000);
     QVERIFY2(r.finished, "the program did not end by itself");
     QCOMPARE(r.exitStatus, QProcess::NormalExit);

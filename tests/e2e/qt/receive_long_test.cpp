@@ -20,7 +20,7 @@ class ReceiveLongTest : public QObject {
     writeBytes(home.file("stream.bin"), iso(sent));
     NcSim nc(home.path());
     QVERIFY(nc.start({"wait-open", "sleep:300", ncStep + home.file("stream.bin"), "wait-close"}));
-    home.writeSettings({{"Read1", {{"Port", nc.port().toStdString()}, {"Speed", "5"}, {"Code", "3"}, {"Signal", "1"}}}});
+    home.writeSettings({{"Read1", receiveKeys(nc.port(), "3")}});
     Run r = runProgram(home, {"R=" + home.file("long.nc"), "N=1", "END"});
     QVERIFY2(r.finished, "the program did not end by itself");
     QVERIFY(nc.waitFinished());

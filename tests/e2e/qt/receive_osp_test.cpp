@@ -15,7 +15,7 @@ class ReceiveOspTest : public QObject {
     writeBytes(home.file("stream.bin"), iso("$O1234.MIN%\nO1234\nG1\n%\n"));
     NcSim nc(home.path());
     QVERIFY(nc.start({"wait-open", "sleep:300", "stream:" + home.file("stream.bin"), "wait-close"}));
-    home.writeSettings({{"Read11", {{"Port", nc.port().toStdString()}, {"Speed", "5"}, {"Code", "3"}, {"Signal", "1"}}}});
+    home.writeSettings({{"Read11", receiveKeys(nc.port(), "3")}});
     Run r = runProgram(home, {"R=" + home.file("osp") + "/", "N=11", "END"});
     QVERIFY2(r.finished, "the program did not end by itself");
     QCOMPARE(readAll(home.file("osp/O1234.MIN")), QByteArray("O1234\r\nG1\r\n"));
@@ -31,7 +31,7 @@ class ReceiveOspTest : public QObject {
     writeBytes(home.file("stream.bin"), iso("$../EVIL.MIN%\nO1\nG1\n%\n"));
     NcSim nc(home.path());
     QVERIFY(nc.start({"wait-open", "sleep:300", "stream:" + home.file("stream.bin"), "wait-close"}));
-    home.writeSettings({{"Read11", {{"Port", nc.port().toStdString()}, {"Speed", "5"}, {"Code", "3"}, {"Signal", "1"}}}});
+    home.writeSettings({{"Read11", receiveKeys(nc.port(), "3")}});
     Run r = runProgram(home, {"R=" + home.file("osp"), "N=11", "END"});
     QVERIFY2(r.finished, "the program did not end by itself");
     QVERIFY(!QFile::exists(home.file("EVIL.MIN")));

@@ -13,10 +13,6 @@ using namespace e2e;
 namespace {
 const QByteArray kOther = "%\nO2000\nG00X0\nM30\n%\n";
 
-std::map<std::string, std::string> readKeys(const QString& port) {
-  return {{"Port", port.toStdString()}, {"Speed", "5"}, {"Code", "0"}, {"Signal", "1"}};
-}
-
 // A process number that runs nowhere here: that of a process that has ended.
 qint64 endedProcessNumber() {
   QProcess p;
@@ -63,7 +59,7 @@ class ReceiveSharedFolderTest : public QObject {
     QDir(home.path()).mkdir("other");
     NcSim otherNc(home.path() + "/other");
     QVERIFY(otherNc.start({"wait-open", "sleep:300", "stream:" + home.file("other.bin"), "wait-close"}));
-    home.writeSettings({{"Read1", readKeys(nc.port())}, {"Read2", readKeys(otherNc.port())}});
+    home.writeSettings({{"Read1", receiveKeys(nc.port())}, {"Read2", receiveKeys(otherNc.port())}});
 
     RunningProgram elsewhere(home, {"R=" + home.file("recv.nc"), "N=1", "END"}, "yes", elsewhereAs(pid));
     // The first chunk of lines is in the temporary file.

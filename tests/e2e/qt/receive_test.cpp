@@ -9,9 +9,7 @@ const QByteArray kSent = "%\nO1000(TEST)\nG01 X10. Y-5.\nM30\n%\n";
 const QByteArray kStored = "O1000(TEST)\r\nG01 X10. Y-5.\r\nM30\r\n";
 
 std::map<std::string, std::map<std::string, std::string>> readSet(int set, const QString& port) {
-  // "Signal" 1: a pseudo-terminal has no CD line to signal the start with.
-  return {{"Read" + std::to_string(set),
-           {{"Port", port.toStdString()}, {"Speed", "5"}, {"Code", "0"}, {"Signal", "1"}}}};
+  return {{"Read" + std::to_string(set), receiveKeys(port)}};
 }
 }  // namespace
 

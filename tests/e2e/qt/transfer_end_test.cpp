@@ -84,7 +84,7 @@ class TransferEndTest : public QObject {
                                      {"EndChar", "0"}, {"CRLF_Type", "0"}}}});
       writeBytes(home.file("a.nc"), program);
     } else {
-      home.writeSettings({{"Read1", {{"Port", port}, {"Speed", "5"}, {"Code", "0"}, {"Signal", "1"}}}});
+      home.writeSettings({{"Read1", receiveKeys(nc.port())}});
     }
     Run r = runProgram(home, {key + "=" + home.file(key == "S" ? "a.nc" : "out.nc"), "N=1", "END"});
     QVERIFY2(r.finished, "the program did not end by itself");
