@@ -18,8 +18,6 @@ start_program TesvoV3 'TesvoV3' "$app" "$work/two.nc"
 
 # xwininfo's NAME of a window: its inner width or height.
 inner() { xwininfo -id "$1" | sed -n "s/.*$2: *//p"; }
-# _NET_FRAME_EXTENTS of a window: left right top bottom.
-extents() { xprop -id "$1" _NET_FRAME_EXTENTS | sed -n 's/.*= *//p' | tr -d ','; }
 
 read -r main_left main_top _ <<<"$(frame_corner "$window")"
 main_width=$(inner "$window" Width)
@@ -69,7 +67,7 @@ for c in "${cases[@]}"; do
     width=$(inner "$dialog" Width)
     height=$(inner "$dialog" Height)
     if [ "$outer" = 1 ]; then
-      read -r l r t b <<<"$(extents "$dialog")"
+      read -r l r t b <<<"$(frame_extents "$dialog")"
       width=$((width + l + r))
       height=$((height + t + b))
     fi

@@ -32,14 +32,18 @@ start_x_session() {
   done
 }
 
+# The widths of the window's frame, as the window manager has set them: "left right top bottom".
+frame_extents() { xprop -id "$1" _NET_FRAME_EXTENTS | sed -n 's/.*= *//p' | tr -d ','; }
+# Whether the window manager has framed the window.
+is_framed() { xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | grep -q '='; }
+
 # "left top title-height" of the window's outer corner (frame included).
 frame_corner() {
   local info x y top left
   info=$(xwininfo -id "$1")
   x=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info")
   y=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")
-  # _NET_FRAME_EXTENTS: left, right, top, bottom.
-  read -r left _ top _ < <(xprop -id "$1" _NET_FRAME_EXTENTS | sed -n 's/.*= *//p' | tr -d ',')
+  read -r left _ top _ < <(frame_extents "$1")
   echo "$((x - ${left:-0})) $((y - ${top:-0})) ${top:-0}"
 }
 
@@ -48,7 +52,7 @@ framed_window() {
   local pid=$1 title=$2 window=""
   for _ in $(seq 100); do
     window=$(xdotool search --onlyvisible --pid "$pid" --name "$title" 2>/dev/null | head -n1)
-    [ -n "$window" ] && xprop -id "$window" _NET_FRAME_EXTENTS 2>/dev/null | grep -q '=' && break
+    [ -n "$window" ] && is_framed "$window" && break
     sleep 0.1
   done
   echo "$window"
@@ -85,7 +89,7 @@ active_dialog() {
   local dialog=""
   for _ in $(seq 100); do
     dialog=$(xdotool getactivewindow 2>/dev/null)
-    [ -n "$dialog" ] && [ "$dialog" != "$window" ] && xprop -id "$dialog" _NET_FRAME_EXTENTS 2>/dev/null | grep -q '=' && break
+    [ -n "$dialog" ] && [ "$dialog" != "$window" ] && is_framed "$dialog" && break
     dialog=""
     sleep 0.1
   done
