@@ -39,9 +39,9 @@ class ReceiveSharedFolderTest : public QObject {
 
  private slots:
   void aReceiveElsewhereKeepsItsFileThroughAnotherProgramsCleanUp() {
-    const qint64 pid = endedProcessNumber();
+    const QStringList elsewhereCommand = elsewhereAs(endedProcessNumber());
     QProcess probe;
-    probe.start(elsewhereAs(pid)[0], elsewhereAs(pid).mid(1) + QStringList{"true"});
+    probe.start(elsewhereCommand[0], elsewhereCommand.mid(1) + QStringList{"true"});
     if (!probe.waitForFinished(10000) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
       QSKIP("no process-number space of its own can be made here");
 
@@ -61,7 +61,7 @@ class ReceiveSharedFolderTest : public QObject {
     QVERIFY(otherNc.start({"wait-open", "sleep:300", "stream:" + home.file("other.bin"), "wait-close"}));
     home.writeSettings({{"Read1", receiveKeys(nc.port())}, {"Read2", receiveKeys(otherNc.port())}});
 
-    RunningProgram elsewhere(home, {"R=" + home.file("recv.nc"), "N=1", "END"}, "yes", elsewhereAs(pid));
+    RunningProgram elsewhere(home, {"R=" + home.file("recv.nc"), "N=1", "END"}, "yes", elsewhereCommand);
     // The first chunk of lines is in the temporary file.
     QStringList held;
     for (int i = 0; i < 300 && held.isEmpty(); ++i) {
