@@ -172,6 +172,7 @@ bool TMainForm::AskSaveChanges(const std::string& file, const std::string& title
   // The text now lives in that file: should the command's own load be declined, the document must
   // go on under the name that its title shows.
   Document.DocFileName = choice->path;
+  Document.HasFile = true;
   SaveDialogFileName = choice->path;
   Document.TitleMode = 1;
   setTitle(MakeTitle(1, choice->path, OptionValues.TitleFileNameOnly));
@@ -186,6 +187,7 @@ void TMainForm::open1Click() {
   if (RichEdit1->isModified() && !AskSaveChanges(SaveDialogFileName, "ﾃﾞｰﾀ保存")) return;
   RichEdit1->clearText();
   Document.DocFileName = "無題";
+  Document.HasFile = false;
   SaveDialogFileName = "無題";
   Document.TitleMode = 2;
   setTitle(MakeTitle(2, "無題", OptionValues.TitleFileNameOnly));
@@ -212,6 +214,7 @@ bool TMainForm::loadAsDocument(const std::string& file) {
   SetEditStatus(0, FormatDataSize(size));
   SaveDialogFileName = file;
   Document.DocFileName = file;
+  Document.HasFile = true;
   Document.TitleMode = 1;
   setTitle(MakeTitle(1, file, OptionValues.TitleFileNameOnly));
   SetEditStatus(4, "");
@@ -262,6 +265,10 @@ bool TMainForm::writeDocument(const std::string& file) {
 
 void TMainForm::FileSaveClick() {
   if (!RichEdit1->isModified()) return;
+  if (!Document.HasFile) {
+    FileSaveAsClick();
+    return;
+  }
   if (!writeDocument(Document.DocFileName)) return;   // the editor stays modified
   Document.TitleMode = 1;
   setTitle(MakeTitle(1, Document.DocFileName, OptionValues.TitleFileNameOnly));
@@ -277,13 +284,16 @@ void TMainForm::FileSaveAsClick() {
                                OptionValues.FilterIndex});
   if (!choice) return;
   QApplication::processEvents();
-  std::string previous = Document.DocFileName;
+  const std::string previous = Document.DocFileName;
+  const bool hadFile = Document.HasFile;
   Document.DocFileName = choice->path;
+  Document.HasFile = true;
   RichEdit1->setModified(true);
   FileSaveClick();
   if (RichEdit1->isModified()) {
     // Not written: the document keeps its old name.
     Document.DocFileName = previous;
+    Document.HasFile = hadFile;
     return;
   }
   SaveDialogFileName = choice->path;

@@ -52,6 +52,7 @@ void TMainForm::applyBounds(const TWindowBounds& stored) {
 
 void TMainForm::FormCreate() {
   Document.DocFileName = "無題";
+  Document.HasFile = false;
   IniPath = config::mainIniPath();
   // Writes of a run that was killed leave their temporary files beside the INI files and logs.
   removeStaleTempFilesIn(programFolder());

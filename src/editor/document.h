@@ -5,6 +5,9 @@
 
 struct TDocumentState {
   std::string DocFileName = "無題";     // full name; "無題" for a new document
+  // The document was loaded from or saved to DocFileName. A new document is only named "無題": a
+  // plain save of it must ask for a name, or it would write (and later overwrite) "./無題".
+  bool HasFile = false;
   std::string DataFolder;               // folder of the last file loaded or received
   std::string VersionText;              // " Ver" + the program's file version
   int CaretColumn = 1;

@@ -35,6 +35,7 @@ class FileCommandsTest : public QObject {
   std::unique_ptr<QTemporaryDir> home_;
   RecordingPrompts prompts_;
   std::vector<std::optional<FileChoice>> choices_;
+  int dialogsShown_ = 0;
 
   std::unique_ptr<TMainForm> makeForm() {
     auto form = std::make_unique<TMainForm>();
@@ -43,6 +44,7 @@ class FileCommandsTest : public QObject {
     setPromptService(&prompts_);
     prompts_.shown.clear();
     form->fileDialogHook = [this](const FileDialogRequest&) {
+      ++dialogsShown_;
       std::optional<FileChoice> c;
       if (!choices_.empty()) {
         c = choices_.front();
@@ -63,6 +65,7 @@ class FileCommandsTest : public QObject {
     CurrentSetNo = 1;
     prompts_.answer = IDNO;
     choices_.clear();
+    dialogsShown_ = 0;
   }
 
   void withoutIniFilesTheDefaultsHold() {
@@ -132,6 +135,7 @@ class FileCommandsTest : public QObject {
     auto form = makeForm();
     form->RichEdit1->setText(QString::fromUtf8("O1(€)"));
     form->Document.DocFileName = path("euro.nc").toStdString();
+    form->Document.HasFile = true;
     prompts_.answer = IDNO;
     form->FileSaveClick();
     QCOMPARE(prompts_.shown.size(), size_t(1));
@@ -312,6 +316,49 @@ class FileCommandsTest : public QObject {
     QCOMPARE(QString::fromStdString(prompts_.shown[0].caption), QString::fromUtf8("編集"));
     QCOMPARE(form->RichEdit1->length(), 0);
     QCOMPARE(form->windowTitle(), QString::fromUtf8("<新規作成>無題 - TesvoV3 Ver1.27.0.0"));
+  }
+
+  // A new document has no file: a plain save asks for a name instead of writing "./無題", which the
+  // next new document's save would overwrite. Whether it has a file decides, not its name.
+  void saveOfADocumentWithoutAFileAsksForAName() {
+    const QString startFolder = QDir::currentPath();
+    QDir::setCurrent(home_->path());
+    auto form = makeForm();
+    QTest::keyClicks(form->RichEdit1, "g01");
+    const QString title = form->windowTitle();
+    choices_ = {std::nullopt};   // cancelled: nothing written, still changed
+    form->FileSave->trigger();
+    QCOMPARE(dialogsShown_, 1);
+    QVERIFY(!QFile::exists(path("無題")));
+    QVERIFY(form->RichEdit1->isModified());
+    QCOMPARE(form->windowTitle(), title);
+
+    choices_ = {FileChoice{path("a.nc").toStdString(), 1}};
+    form->FileSave->trigger();
+    QCOMPARE(readBytes(path("a.nc")), std::string("G01"));
+    QVERIFY(!form->RichEdit1->isModified());
+    QCOMPARE(form->Document.RecentFiles[0], path("a.nc").toStdString());
+
+    form->open1Click();
+    QTest::keyClicks(form->RichEdit1, "o2000");
+    choices_ = {FileChoice{path("b.nc").toStdString(), 1}};
+    form->FileSave->trigger();
+    QCOMPARE(dialogsShown_, 3);
+    QCOMPARE(readBytes(path("b.nc")), std::string("O2000"));
+    QCOMPARE(readBytes(path("a.nc")), std::string("G01"));
+
+    // A file that is really called "無題" saves in place.
+    writeBytes(path("無題"), "O1\r\n");
+    choices_ = {FileChoice{path("無題").toStdString(), 1}};
+    form->FileOpenClick();
+    form->RichEdit1->setCaretPos(0);
+    QTest::keyClicks(form->RichEdit1, "g");
+    form->FileSave->trigger();
+    QCOMPARE(dialogsShown_, 4);
+    QCOMPARE(readBytes(path("無題")), std::string("GO1\r\n"));
+    QVERIFY(!form->RichEdit1->isModified());
+    QDir::setCurrent(startFolder);
+    QVERIFY(!QFile::exists(QDir(startFolder).filePath(QString::fromUtf8("無題"))));
   }
 
   void openWithAMissingSetFolderReportsItAndStartsInTheDataFolder() {
