@@ -220,6 +220,12 @@ void TMainForm::ReplaceDialog1Replace(bool all) {
   ScrollAndSelect(0, 0);
   ShowCaretPos();
   prompts().show(Prompt::box("すべて置換", "すべて置換しました｡", PromptButtons::Ok, PromptIcon::Information));
+  // The headers may have changed: the jump search and the DNC and selection sends read the index,
+  // so it is rebuilt as after any edit rather than left stale until the next one.
+  if (!OptionValues.NoAutoIndex) {
+    Timer4->setInterval(1000);
+    Timer4->start();
+  }
 }
 
 void TMainForm::ReplaceDialog1Close() { Timer4->setInterval(100); }

@@ -170,7 +170,9 @@ class EditCommandsTest : public QObject {
     QCOMPARE(text(*form), after);
     QVERIFY(lastPrompt("すべて置換", "すべて置換しました｡"));
     QVERIFY(!form->ReplaceDialog1->isVisible());
-    QVERIFY(!form->Timer4->isActive());   // no scan until the next edit, save or load
+    // The headers may have changed: a scan follows as after any edit.
+    QVERIFY(form->Timer4->isActive());
+    QCOMPARE(form->Timer4->interval(), 1000);
     QCOMPARE(form->RichEdit1->caretPos(), 0L);
     QVERIFY(!form->RichEdit1->hasSelectedText());
     QVERIFY(form->RichEdit1->isModified());

@@ -6,7 +6,9 @@
 
 #include "app/main_form.h"
 #include "config/options.h"
+#include "editor/qt/find_dialogs.h"
 #include "editor/qt/nc_editor.h"
+#include "support/recording_prompts.h"
 #include "util/prompts.h"
 
 class ProgramIndexWindowTest : public QObject {
@@ -44,6 +46,35 @@ class ProgramIndexWindowTest : public QObject {
     QTest::keyClicks(form->RichEdit1, "o3000");
     QTRY_COMPARE_WITH_TIMEOUT(form->ComboBox1->count(), 3, 3000);
     QCOMPARE(form->ComboBox1->itemText(2), QString("00007-O3000"));
+  }
+
+  // Replace all may change headers: the list follows, so the jump search finds the renamed program.
+  void replaceAllRebuildsTheListUnlessTheAutomaticSearchIsOff() {
+    for (bool autoOff : {false, true}) {
+      auto form = formWith("O1000\r\nM98 P2000\r\nM30\r\nO2000(SUB1)\r\nM99\r\n");
+      QCOMPARE(form->ComboBox1->itemText(1), QString("00004-O2000(SUB1)"));
+      OptionValues.NoAutoIndex = autoOff;
+      RecordingPrompts prompts;
+      setPromptService(&prompts);
+      form->ReplaceClick();
+      form->ReplaceDialog1->setFindText("2000");
+      form->ReplaceDialog1->setReplaceText("2500");
+      form->ReplaceDialog1->ReplaceAllButton->click();
+      QCOMPARE(form->RichEdit1->lineTextUtf8(1), std::string("M98 P2500"));
+      if (autoOff) {
+        QTest::qWait(1300);
+        QCOMPARE(form->ComboBox1->itemText(1), QString("00004-O2000(SUB1)"));
+      } else {
+        QTRY_COMPARE_WITH_TIMEOUT(form->ComboBox1->itemText(1), QString("00004-O2500(SUB1)"), 3000);
+        form->RichEdit1->setCaretPos(form->RichEdit1->lineStartPos(1));
+        prompts.shown.clear();
+        form->jump->trigger();
+        QVERIFY(prompts.shown.empty());
+        QCOMPARE(form->Document.CaretLine, 4);
+      }
+      setPromptService(nullptr);
+    }
+    OptionValues = TOptionValues{};
   }
 
   void choosingAnItemSelectsItsHeaderLine() {
