@@ -299,6 +299,7 @@ bool TCommEngine::ReadOne(uint8_t& out) {
   const long got = line_.read(&b, 1);
   if (got < 0) LineReadFailed = true;
   if (got != 1) return false;
+  lastRead_ = b;
   if (b == ctl::DC1 || b == ctl::ENQ || IsPauseByte(b) || b == ctl::NUL || b == ctl::DC2 ||
       b == ctl::DC4 || b == ctl::CAN) {
     out = b;

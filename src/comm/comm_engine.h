@@ -68,6 +68,8 @@ class TCommEngine {
   // (DC1, ENQ, the pause byte, NUL, DC2, DC4, CAN) come back unchanged and leave the code
   // detection alone. 0 when no byte could be read. Callers call it when input is waiting.
   uint8_t ReadCommByte();
+  // The byte that the last read took from the line, before it was decoded.
+  uint8_t LastByteRead() const { return lastRead_; }
 
   // TMainForm::WriteCommByte: true = stop (the caller takes its abort ending), false = go on (the
   // byte was written, or it is one that is never written). On a port that is not open it writes
@@ -143,4 +145,5 @@ class TCommEngine {
   int holdDepth_ = 0;
   bool holdable_ = false;  // the open line reports no output queue
   std::string held_;
+  uint8_t lastRead_ = 0;
 };

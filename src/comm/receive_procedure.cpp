@@ -59,6 +59,12 @@ void TrimRight(std::string& s) {
 
 std::string Reason(int err) { return std::strerror(err); }
 
+// The NC's side stopped the data before the program was whole.
+bool CutShortByNc(ReceiveCause cause) {
+  return cause == ReceiveCause::LineFailed || cause == ReceiveCause::InvalidCharacter ||
+         cause == ReceiveCause::NcCancel;
+}
+
 bool EqualsIgnoringCase(const std::string& a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
@@ -121,7 +127,9 @@ class TReceiveProcedure::Run {
   Outcome HandleCharacter(uint8_t b);
   Outcome AppendChunkToTarget();
   ReceiveResult OperatorAbortDuringData();
+  ReceiveResult CutShortEnding(ReceiveCause cause, const std::string& logLine, const std::string& head);
   ReceiveResult LineFailedEnding();
+  ReceiveResult UnexpectedByteEnding();
 
   // The line buffer; it tracks whether it holds a "%".
   void ClearBuffer() {
@@ -185,6 +193,7 @@ class TReceiveProcedure::Run {
   bool firstLine_ = false;   // the first line has been completed (or the OSP name line taken)
   bool paused_ = false;      // a DC3 of ours is in force
   bool nameLineSeen_ = false;
+  int ncLine_ = 1;           // the line in work as the NC sends it, the start character's being the first
   std::string chunk_;        // completed lines not yet in the target, each with CR LF
   ReceiveFile file_;         // the lines appended so far, until they replace the target
   std::string fileError_;    // why the last append failed
@@ -418,21 +427,24 @@ ReceiveResult TReceiveProcedure::Run::ReceiveLoop() {
       ClosingPercentLine();
       return NormalEnding(ReceiveCause::NcPercent);
     }
-    if (b == ctl::DC4 || b == ctl::CAN) {
+    if (b == ctl::DC4) {
       if (!buffer_.empty()) AddLine(buffer_);
       Log("  NC機より完了（中止）信号を受信した為終了\n");
       ClosingPercentLine();
       return NormalEnding(ReceiveCause::NcEndSignal);
     }
+    // The NC cancels: what came is no whole program.
+    if (b == ctl::CAN) {
+      return CutShortEnding(ReceiveCause::NcCancel, "  NC機より中止(CAN)信号を受信した為中止\n",
+                            "NC機より中止(CAN)信号を受信しました｡");
+    }
     if (b == ctl::LF) {
+      ++ncLine_;
       if (Outcome o = CompleteLine()) return *o;
       continue;
     }
-    if (p.Code != 1 && !kNcChars(b)) {
-      // Noise or a wrong code: the unfinished line is dropped and what came before is kept.
-      ClosingPercentLine();
-      return NormalEnding(ReceiveCause::InvalidCharacter);
-    }
+    // Noise or a wrong code: the rest of the program cannot be trusted.
+    if (p.Code != 1 && !kNcChars(b)) return UnexpectedByteEnding();
     if (Outcome o = HandleCharacter(b)) return *o;
   }
 }
@@ -570,16 +582,36 @@ bool TReceiveProcedure::Run::FlushChunk() {
   return true;
 }
 
-// The NC's side went away: no byte can come any more, so waiting on would wait for ever. The lines
-// completed so far are kept; the unfinished one is not.
-ReceiveResult TReceiveProcedure::Run::LineFailedEnding() {
-  Log("  NC機との回線が切断された為中止\n");
+// The NC's side stopped the data before the program was whole. The lines completed so far are
+// kept, never in place of a file that was there; the unfinished one is not.
+ReceiveResult TReceiveProcedure::Run::CutShortEnding(ReceiveCause cause, const std::string& logLine,
+                                                     const std::string& head) {
+  Log(logLine);
   std::string note;
   if (!FlushChunk()) note = "\n" + fileError_;
   note += IncompleteNote("\n受信したﾌﾟﾛｸﾞﾗﾑは途中までで不完全です｡");
-  LastAnswer = prompts().show(
-      Prompt::dialog(DialogType::Error, "NC機との回線が切断されました｡" + note, PromptButtons::Ok));
-  return ErrorEnding(ReceiveCause::LineFailed);
+  LastAnswer = prompts().show(Prompt::dialog(DialogType::Error, head + note, PromptButtons::Ok));
+  return ErrorEnding(cause);
+}
+
+// No byte can come any more, so waiting on would wait for ever.
+ReceiveResult TReceiveProcedure::Run::LineFailedEnding() {
+  return CutShortEnding(ReceiveCause::LineFailed, "  NC機との回線が切断された為中止\n",
+                        "NC機との回線が切断されました｡");
+}
+
+// The byte as it came on the line, and where: the operator looks for it in the NC's program.
+ReceiveResult TReceiveProcedure::Run::UnexpectedByteEnding() {
+  char hex[8];
+  std::snprintf(hex, sizeof hex, "0x%02X", engine_.LastByteRead());
+  const std::string what = std::string("予期しないﾊﾞｲﾄ(") + hex + ")を受信";
+  const std::string at = std::to_string(ncLine_) + "行目";
+  // Only NC characters reach the buffer; a line without line ends is shown by its end.
+  constexpr size_t kShown = 32;
+  std::string part = buffer_.size() <= kShown ? buffer_ : "..." + buffer_.substr(buffer_.size() - kShown);
+  return CutShortEnding(ReceiveCause::InvalidCharacter, "  NC機より" + what + "した為中止 (" + at + ")\n",
+                        "NC機より" + what + "しました｡(" + at +
+                            (part.empty() ? "の先頭)" : " ｢" + part + "｣の後)"));
 }
 
 ReceiveResult TReceiveProcedure::Run::OperatorAbortDuringData() {
@@ -781,8 +813,8 @@ ReceiveResult TReceiveProcedure::Run::ErrorEnding(ReceiveCause cause) noexcept {
   attempt([&] { view_.newDocument(); });
   // Lines that the file could not take are not thrown away with it.
   if (unsaved_) attempt([&] { view_.keepUnsavedLines(*unsaved_); });
-  // An unattended run must not stay open for good because the NC went away.
-  if (close && cause == ReceiveCause::LineFailed) {
+  // An unattended run must not stay open for good because the NC's side stopped sending.
+  if (close && CutShortByNc(cause)) {
     result_.CloseRequested = true;
     attempt([&] { host_.closeProgram(); });
   }

@@ -27,9 +27,10 @@ enum class ReceiveEnding {
 // Why the receive ended.
 enum class ReceiveCause {
   NcPercent,          // the NC's "%" (also a "%" in a completed line)
-  NcEndSignal,        // DC4 or CAN from the NC
+  NcEndSignal,        // DC4 from the NC
   DsrOff,             // DSR went off with the DSR option on
-  InvalidCharacter,   // a character outside the NC character set (not in ASCII)
+  InvalidCharacter,   // a byte outside the NC character set cut the data short (not in ASCII)
+  NcCancel,           // CAN from the NC cut the data short
   OperatorKept,       // the operator aborted and the option keeps what was received
   OperatorAbort,      // the operator aborted (before the start character or during the data)
   PortFailed,         // the port could not be opened or set up

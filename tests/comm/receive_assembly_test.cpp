@@ -16,6 +16,7 @@ struct AssemblyCase {
   int prefix = 0;       // ReadPrefixChange
   int percent = 3;      // ReadPercent
   int lineEnd = 0;      // ReadLineEnd
+  ReceiveEnding ending = ReceiveEnding::Normal;
 };
 
 void PrintTo(const AssemblyCase& c, std::ostream* os) { *os << c.name; }
@@ -30,7 +31,7 @@ TEST_P(ReceiveAssembly, StoresTheLines) {
   set.ReadPercent = c.percent;
   set.ReadLineEnd = c.lineEnd;
   ReceiveResult r = Receive(c.wire, c.stream);
-  EXPECT_EQ(r.Ending, ReceiveEnding::Normal);
+  EXPECT_EQ(r.Ending, c.ending);
   EXPECT_EQ(r.Cause, c.cause);
   EXPECT_EQ(Target(), c.stored);
 }
@@ -60,10 +61,12 @@ const AssemblyCase kAssemblyCases[] = {
     {"AsReceivedTrimmed", NcCode::Iso, 0, "%\n  G01 X10.  \n%\n", "G01 X10.\r\n", ReceiveCause::NcPercent,
      2},
     {"AsReceived", NcCode::Iso, 0, "%\n  G01 X10.  \n%\n", "  G01 X10.  \r\n", ReceiveCause::NcPercent, 3},
-    // Lower case is no NC character: the receive ends and the unfinished line is lost.
+    // Lower case is no NC character: the receive is cut short, the unfinished line is lost and a new
+    // target keeps the whole lines.
     {"LowerCaseEndsIso", NcCode::Iso, 0, "%\nO1\nG0x1\nG2\n%\n", "O1\r\n",
-     ReceiveCause::InvalidCharacter},
-    {"LowerCaseEndsIsoCode", NcCode::Iso, 3, "%\nO1\nG0\tX1\n", "O1\r\n", ReceiveCause::InvalidCharacter},
+     ReceiveCause::InvalidCharacter, 0, 0, 3, 0, ReceiveEnding::Error},
+    {"LowerCaseEndsIsoCode", NcCode::Iso, 3, "%\nO1\nG0\tX1\n", "O1\r\n", ReceiveCause::InvalidCharacter,
+     0, 0, 3, 0, ReceiveEnding::Error},
     {"LowerCaseStoredInAscii", NcCode::Raw, 1, "%\nO1\nG0x1\nG2\n%\n", "O1\r\nG0 x1\r\nG2\r\n"},
     {"CrLfOneLineEach", NcCode::Iso, 0, "%\r\nO1\r\nG1\r\n%\r\n", "O1\r\nG1\r\n"},
     {"CrLfWithLineEndLfCr", NcCode::Iso, 0, "%\r\nO1\r\nG1\r\n%\r\n", "O1\r\nG1\r\n",
@@ -75,7 +78,9 @@ const AssemblyCase kAssemblyCases[] = {
     {"EiaCode", NcCode::Eia, 2, "%\nO10\nG1\n%\n", "O10\r\nG1\r\n"},
     {"RawAscii", NcCode::Raw, 1, "%\nO10\nG1\n%\n", "O10\r\nG1\r\n"},
     {"Dc4EndsKeepingTheLine", NcCode::Iso, 0, "%\nO1\nG1\x14", "O1\r\nG1\r\n", ReceiveCause::NcEndSignal},
-    {"CanEndsKeepingTheLine", NcCode::Iso, 0, "%\nO1\nG1\x18", "O1\r\nG1\r\n", ReceiveCause::NcEndSignal},
+    // The NC's CAN cuts the receive short: the unfinished line is lost.
+    {"CanCutsShort", NcCode::Iso, 0, "%\nO1\nG1\x18", "O1\r\n", ReceiveCause::NcCancel, 0, 0, 3, 0,
+     ReceiveEnding::Error},
     {"Dc4AfterALine", NcCode::Iso, 0, "%\nO1\n\x14", "O1\r\n%\r\n", ReceiveCause::NcEndSignal, 0, 0, 1},
     {"NulIgnored", NcCode::Raw, 1, "%\nO\0" "1\n%\n"sv, "O1\r\n"},
     // Another start character than "%" begins the first line.

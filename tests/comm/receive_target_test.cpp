@@ -248,6 +248,91 @@ TEST_F(ReceiveTargetTest, AVanishedNcEndsTheReceive) {
   }
 }
 
+// The NC's data stops on a byte that is no NC character, or on the NC's CAN: the receive is cut
+// short like one whose line went away. The whole lines kept, the unfinished one dropped, the log and
+// the message say why (the byte in hex as it came, the line as the NC sent it, its start line being
+// the first), no DC4 goes to the NC and an unattended run closes.
+TEST_F(ReceiveTargetTest, AStrayByteOrTheNcsCancelCutsTheReceiveShort) {
+  struct Case {
+    const char* what;
+    int code;
+    std::string stream;
+    ReceiveCause cause;
+    const char* logLine;
+    const char* head;   // the message's first line
+    const char* part;   // the whole lines that came
+  };
+  const std::string program = "%\nO1000(TEST)\nG01X10.Y-5.\n";
+  const std::string rest = "X20.\nG01X30.\nM30\n%\n";
+  const Case cases[] = {
+      {"ISO, a Shift-JIS byte", 3, IsoBytes(program + "G01") + "\x87" + IsoBytes(rest),
+       ReceiveCause::InvalidCharacter, "  NC機より予期しないﾊﾞｲﾄ(0x87)を受信した為中止 (4行目)",
+       "NC機より予期しないﾊﾞｲﾄ(0x87)を受信しました｡(4行目 ｢G01｣の後)", "O1000(TEST)\r\nG01 X10. Y-5.\r\n"},
+      {"automatic, a lower-case letter in a comment", 0, IsoBytes("%\nO1(Ab)\nG1\n%\n"),
+       ReceiveCause::InvalidCharacter, "  NC機より予期しないﾊﾞｲﾄ(0xE2)を受信した為中止 (2行目)",
+       "NC機より予期しないﾊﾞｲﾄ(0xE2)を受信しました｡(2行目 ｢O1(A｣の後)", ""},
+      {"automatic, a tab", 0, IsoBytes("%\nO1\nG0\tX1\n%\n"), ReceiveCause::InvalidCharacter,
+       "  NC機より予期しないﾊﾞｲﾄ(0x09)を受信した為中止 (3行目)",
+       "NC機より予期しないﾊﾞｲﾄ(0x09)を受信しました｡(3行目 ｢G0｣の後)", "O1\r\n"},
+      {"EIA, at the start of a line", 2, EiaBytes("%\nO10\nG1\n") + "\x05" + EiaBytes("X1\n%\n"),
+       ReceiveCause::InvalidCharacter, "  NC機より予期しないﾊﾞｲﾄ(0x05)を受信した為中止 (4行目)",
+       "NC機より予期しないﾊﾞｲﾄ(0x05)を受信しました｡(4行目の先頭)", "O10\r\nG1\r\n"},
+      {"the NC's CAN", 0, IsoBytes(program + "G01X20.") + "\x18" + IsoBytes(rest), ReceiveCause::NcCancel,
+       "  NC機より中止(CAN)信号を受信した為中止", "NC機より中止(CAN)信号を受信しました｡",
+       "O1000(TEST)\r\nG01 X10. Y-5.\r\n"},
+  };
+  for (const Case& c : cases) {
+    for (bool existed : {true, false}) {
+      SCOPED_TRACE(std::string(c.what) + (existed ? ", existing" : ", new"));
+      Reset(existed);
+      set.ReadCode = c.code;
+      state.CloseAfterTransfer = existed;
+      host.closeProgramCalls = 0;
+      host.endings.clear();
+      line.clearWritten();
+      ReceiveResult r = Receive(c.stream);
+      EXPECT_EQ(r.Ending, ReceiveEnding::Error);
+      EXPECT_EQ(r.Cause, c.cause);
+      ASSERT_EQ(prompts_.shown.size(), 1u);
+      const std::string& message = prompts_.shown[0].text;
+      EXPECT_EQ(message.rfind(std::string(c.head) + "\n", 0), 0u) << message;
+      if (*c.part != 0) {
+        ExpectPartKept(existed, c.part);
+      } else {
+        // Nothing whole came: nothing is kept.
+        if (existed) EXPECT_EQ(Target(), kOld);
+        EXPECT_EQ(TargetExists(), existed);
+        EXPECT_TRUE(Others().empty());
+        EXPECT_EQ(message, std::string(c.head) + "\n受信ﾃﾞｰﾀは保存していません｡");
+      }
+      EXPECT_TRUE(Logged(c.logLine));
+      EXPECT_TRUE(Logged("  受信中にｴﾗｰが発生した為に中止"));
+      EXPECT_FALSE(Logged("  受信完了"));
+      EXPECT_FALSE(Logged("  NC機より完了（中止）信号を受信した為終了"));
+      EXPECT_EQ(ReceiveLogFile(), state.LogText);
+      EXPECT_EQ(line.written(), "");
+      EXPECT_FALSE(line.isOpen());
+      EXPECT_EQ(host.endings, std::vector<bool>{false});
+      EXPECT_FALSE(state.ReceivedPending);
+      EXPECT_EQ(host.closeProgramCalls, existed ? 1 : 0);
+      EXPECT_EQ(r.CloseRequested, existed);
+    }
+  }
+}
+
+// DC4 stays the NC's normal end, and a CAN before the start character is dropped like any byte
+// that does not start the data.
+TEST_F(ReceiveTargetTest, Dc4EndsNormallyAndCanBeforeTheStartIsDropped) {
+  Reset(true);
+  ReceiveResult r = Receive(std::string("\x18") + IsoBytes("%\nO1\nG1\n") + "\x14");
+  EXPECT_EQ(r.Ending, ReceiveEnding::Normal);
+  EXPECT_EQ(r.Cause, ReceiveCause::NcEndSignal);
+  EXPECT_EQ(Target(), "O1\r\nG1\r\n");
+  EXPECT_TRUE(Others().empty());
+  EXPECT_TRUE(Logged("  NC機より完了（中止）信号を受信した為終了"));
+  EXPECT_TRUE(prompts_.shown.empty());
+}
+
 // An earlier incomplete receive beside the target is not overwritten by the next one.
 TEST_F(ReceiveTargetTest, AnEarlierPartIsNeverOverwritten) {
   Reset(true);
