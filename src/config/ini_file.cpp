@@ -111,7 +111,49 @@ class FileLock {
 
 std::string toFile(std::string_view utf8) { return cp932::toCp932(utf8); }
 
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+
+bool beginsWithMark(std::string_view s) { return s.substr(0, kUtf8Mark.size()) == kUtf8Mark; }
+
+// A stored value as a file with a byte-order mark holds it: plain text, with U+FEFF in front only
+// when the text itself begins with one (a reader takes the first away).
+std::string markedFileValue(std::string_view stored) {
+  std::string text = valueText(stored);
+  return beginsWithMark(text) ? std::string(kUtf8Mark) + text : text;
+}
+
 }  // namespace
+
+std::string storedValue(std::string_view utf8) {
+  bool lossless = false;
+  std::string bytes = cp932::toCp932(utf8, &lossless);
+  if (lossless && !beginsWithMark(bytes)) return bytes;
+  return std::string(kUtf8Mark) + std::string(utf8);
+}
+
+std::string valueText(std::string_view stored) {
+  if (beginsWithMark(stored) && cp932::isUtf8(stored.substr(kUtf8Mark.size())))
+    return std::string(stored.substr(kUtf8Mark.size()));
+  return cp932::toUtf8(stored);
+}
+
+std::string limitStoredValue(std::string_view utf8, size_t maxBytes) {
+  const std::string stored = storedValue(utf8);
+  if (stored.size() <= maxBytes) return std::string(utf8);
+  size_t end = 0;
+  if (beginsWithMark(stored)) {
+    if (maxBytes < kUtf8Mark.size()) return {};
+    end = maxBytes;
+    while (end > kUtf8Mark.size() && (static_cast<unsigned char>(stored[end]) & 0xC0) == 0x80) --end;
+  } else {
+    while (end < stored.size()) {
+      size_t len = cp932::isLeadByte(static_cast<unsigned char>(stored[end])) ? 2 : 1;
+      if (end + len > maxBytes) break;
+      end += len;
+    }
+  }
+  return valueText(std::string_view(stored).substr(0, end));
+}
 
 std::string normaliseName(std::string_view name) {
   std::string_view t = trim(name);
@@ -201,6 +243,16 @@ IniDocument::IniDocument(std::string_view bytes) {
     }
     pos = end + line.eol.size();
     parseLine(line);
+    if (encoding_ != Encoding::Cp932 && line.kind == Line::Key) {
+      // The value as a CP932 file would hold it, so that characters CP932 lacks are kept; one that
+      // begins with U+FEFF already is in that form.
+      size_t v = content.find('=') + 1;
+      while (v < content.size() && (content[v] == ' ' || content[v] == '\t')) ++v;
+      std::string_view value = content.substr(v);
+      line.originalValueStart = v;
+      line.text = line.text.substr(0, line.valueStart) + (beginsWithMark(value) ? std::string(value) : storedValue(value));
+      parseLine(line);
+    }
     lines_.push_back(std::move(line));
   }
   index();
@@ -327,9 +379,18 @@ std::string IniDocument::bytes() const {
     }
     return out;
   }
-  // Lines not written to keep their characters, also those that CP932 lacks.
+  // Lines not written to keep their characters, also those that CP932 lacks; so do the values written
+  // and the key names of the lines that they replace.
   for (const Line& l : lines_) {
-    out += l.edited ? cp932::toUtf8(l.text) : l.original;
+    if (!l.edited) {
+      out += l.original;
+    } else if (l.kind == Line::Key) {
+      out += l.original.empty() ? cp932::toUtf8(std::string_view(l.text).substr(0, l.valueStart))
+                                : l.original.substr(0, l.originalValueStart);
+      out += markedFileValue(std::string_view(l.text).substr(l.valueStart));
+    } else {
+      out += cp932::toUtf8(l.text);
+    }
     out += l.eol;
   }
   switch (encoding_) {
@@ -354,7 +415,7 @@ void IniFile::reload() {
 
 std::string IniFile::readString(std::string_view section, std::string_view key, std::string_view def) const {
   const std::string* v = doc_.find(toFile(section), toFile(key));
-  return v ? cp932::toUtf8(*v) : std::string(def);
+  return v ? valueText(*v) : std::string(def);
 }
 
 int IniFile::readInteger(std::string_view section, std::string_view key, int def) const {
@@ -373,7 +434,7 @@ bool IniFile::valueExists(std::string_view section, std::string_view key) const 
 bool IniFile::sectionExists(std::string_view section) const { return doc_.hasSection(toFile(section)); }
 
 void IniFile::writeString(std::string_view section, std::string_view key, std::string_view value) {
-  Write w{toFile(section), toFile(key), toFile(value)};
+  Write w{toFile(section), toFile(key), storedValue(value)};
   doc_.set(w.section, w.key, w.value);
   pending_.push_back(std::move(w));
 }

@@ -8,9 +8,13 @@
 // the default; booleans are "1"/"0", any non-zero integer reads true. Lines whose first non-blank
 // character is ";" are comments.
 //
-// Files hold CP932 bytes; this API takes and returns UTF-8. A file that begins with a byte-order mark
-// is read as UTF-8 or UTF-16 (either order) instead, and lines may end in CR LF, LF or a lone CR; a
-// file is written back in its own encoding and with its own line ends.
+// Files hold CP932 bytes; this API takes and returns UTF-8. A value that CP932 cannot hold (a path
+// typed with the wave dash U+301C, an accented letter) is stored as the bytes EF BB BF and its UTF-8,
+// and a stored value that begins with those bytes reads as UTF-8 (storedValue, valueText). A file
+// that begins with a byte-order mark is read as UTF-8 or UTF-16 (either order) instead, holds every
+// value as plain text of its encoding, and takes a value there that begins with U+FEFF the same way;
+// lines may end in CR LF, LF or a lone CR; a file is written back in its own encoding and with its
+// own line ends.
 //
 // Writing changes only the lines of the keys written: a value is replaced in place, a new key goes
 // after its section's last key line, a new section to the end of the file, and every other byte stays
@@ -24,7 +28,8 @@
 
 namespace config {
 
-// The parsed text of one profile file, in CP932 bytes, editable and written back byte for byte.
+// The parsed text of one profile file, in CP932 bytes with values as storedValue gives them (also for
+// a file of another encoding), editable and written back byte for byte.
 class IniDocument {
  public:
   IniDocument() = default;
@@ -33,7 +38,7 @@ class IniDocument {
   // The value of the key (surrounding blanks removed), or nullptr when the section or key is missing.
   const std::string* find(std::string_view section, std::string_view key) const;
   bool hasSection(std::string_view section) const;
-  // Replaces or adds the key. Line breaks inside the value become blanks, so a value can never add
+  // Replaces or adds the key with a value as storedValue gives it. Line breaks inside the value become blanks, so a value can never add
   // lines of its own to the file.
   void set(std::string_view section, std::string_view key, std::string_view value);
   // The whole text, in the file's encoding.
@@ -47,6 +52,7 @@ class IniDocument {
   struct Line {
     std::string text;  // without its line end, in CP932
     std::string original;  // a file in another encoding: the line as read (UTF-8), kept until edited
+    size_t originalValueStart = 0;  // Key of such a file: where the value begins in original
     bool edited = false;
     std::string eol;   // "\r\n", "\n", "\r" or "" (last line without a line end)
     enum Kind { Other, Section, Key } kind = Other;
@@ -74,6 +80,16 @@ class IniDocument {
 // Section and key names as they are compared: blanks trimmed, ASCII letters folded (the trail bytes
 // of double-byte characters are left alone).
 std::string normaliseName(std::string_view cp932Name);
+
+// A value as a CP932 file holds it: its CP932 bytes when they read back as the very text, else
+// EF BB BF and its UTF-8 (also when the CP932 bytes would begin with EF BB BF themselves).
+std::string storedValue(std::string_view utf8);
+// The text of a stored value: after a leading EF BB BF, UTF-8 (should the rest be no UTF-8, the whole
+// reads as CP932); any other value is CP932.
+std::string valueText(std::string_view stored);
+// The value as a reader with a buffer of maxBytes + 1 bytes receives it: its stored bytes cut to at
+// most maxBytes, never inside a character.
+std::string limitStoredValue(std::string_view utf8, size_t maxBytes);
 
 // An integer value by the rules above; def when the text (blanks trimmed) is not a whole decimal or
 // "0x" hexadecimal number, or does not fit.
@@ -107,7 +123,7 @@ class IniFile {
 
  private:
   struct Write {
-    std::string section, key, value;  // CP932
+    std::string section, key, value;  // CP932; the value as storedValue gives it
   };
   std::string path_;
   IniDocument doc_;

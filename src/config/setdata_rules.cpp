@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "config/ini_file.h"
-#include "util/cp932.h"
 #include "util/program_folder.h"
 
 namespace config {
@@ -56,22 +55,9 @@ bool isRefusedFolderKey(char32_t c) {
   return false;
 }
 
-std::string limitCp932Bytes(const std::string& utf8, size_t maxBytes) {
-  std::string bytes = cp932::toCp932(utf8);
-  if (bytes.size() <= maxBytes) return utf8;
-  size_t end = 0;
-  for (size_t i = 0; i < bytes.size();) {
-    size_t len = cp932::isLeadByte(static_cast<unsigned char>(bytes[i])) ? 2 : 1;
-    if (i + len > maxBytes) break;
-    i += len;
-    end = i;
-  }
-  return cp932::toUtf8(std::string_view(bytes).substr(0, end));
-}
-
 std::string readSetdataDirPath(const std::string& iniPath) {
   IniFile ini(iniPath);
-  return limitCp932Bytes(ini.readString("SetdataPos", "DirPath", homeFolder()), 199);
+  return limitStoredValue(ini.readString("SetdataPos", "DirPath", homeFolder()), 199);
 }
 
 bool isTestMailAddress(const std::string& address) { return address.find('@') != std::string::npos; }

@@ -43,7 +43,6 @@ inline constexpr const char* kFolderKeyText = "この文字はﾌｫﾙﾀﾞ名
 // [SetdataPos] "DirPath": what the dialog shows back at its close. Default the home folder (for the
 // drive "C:"), at most 199 bytes of the file's encoding, cut between characters.
 std::string readSetdataDirPath(const std::string& iniPath);
-std::string limitCp932Bytes(const std::string& utf8, size_t maxBytes);
 
 // The test mail.
 bool isTestMailAddress(const std::string& address);  // not empty and holds "@"

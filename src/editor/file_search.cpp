@@ -13,6 +13,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "config/ini_file.h"
 #include "util/cp932.h"
 
 namespace filesearch {
@@ -426,18 +427,7 @@ std::string addHistory(std::vector<std::string>& items, std::string text, int se
   return text;
 }
 
-std::string storedHistoryValue(const std::string& utf8) {
-  constexpr std::size_t kLimit = 255;
-  std::string bytes = cp932::toCp932(utf8);
-  if (bytes.size() <= kLimit) return utf8;
-  std::size_t keep = 0;
-  while (keep < kLimit) {
-    std::size_t step = cp932::isLeadByte(static_cast<unsigned char>(bytes[keep])) ? 2 : 1;
-    if (keep + step > kLimit) break;
-    keep += step;
-  }
-  return cp932::toUtf8(std::string_view(bytes).substr(0, keep));
-}
+std::string storedHistoryValue(const std::string& utf8) { return config::limitStoredValue(utf8, 255); }
 
 std::string hitLineText(std::string_view line) {
   // A line of megabytes would make every repaint of the list measure all of it.

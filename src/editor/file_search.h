@@ -87,7 +87,7 @@ std::string loadHistory(std::vector<std::string>& items, const std::function<std
 // the first later item equal to it (exact) is removed, and items beyond max are dropped. An empty
 // text changes nothing. Returns the text that the combo shows afterwards.
 std::string addHistory(std::vector<std::string>& items, std::string text, int selected, int max);
-// A stored history value is read into 255 bytes of code page 932; longer values lose their tail.
+// A stored history value is read into 255 bytes as the file stores it; longer values lose their tail.
 std::string storedHistoryValue(const std::string& utf8);
 
 // The text that the hit list shows for a hit.

@@ -5,7 +5,6 @@
 #include <filesystem>
 
 #include "config/ini_file.h"
-#include "util/cp932.h"
 #include "util/program_folder.h"
 
 namespace launcher {
@@ -23,17 +22,7 @@ bool holdsProgram(const std::string& folder) {
   return !folder.empty() && fs::is_regular_file(programIn(folder), ec);
 }
 
-std::string limitName(const std::string& utf8Name) {
-  std::string bytes = cp932::toCp932(utf8Name);
-  if (bytes.size() <= 199) return utf8Name;
-  std::size_t end = 0;
-  while (end < bytes.size()) {
-    std::size_t len = cp932::isLeadByte(static_cast<unsigned char>(bytes[end])) ? 2 : 1;
-    if (end + len > 199) break;
-    end += len;
-  }
-  return cp932::toUtf8(bytes.substr(0, end));
-}
+std::string limitName(const std::string& utf8Name) { return config::limitStoredValue(utf8Name, 199); }
 
 std::array<ButtonState, 12> buttonStates(const std::string& folder) {
   std::array<ButtonState, 12> states{};

@@ -22,8 +22,8 @@ bool holdsProgram(const std::string& folder);
 // reads "設定" + its number.
 std::array<ButtonState, 12> buttonStates(const std::string& folder);
 
-// A set's name as the button holds it: at most 199 bytes in the files' code page, never a partial
-// double-byte character.
+// A set's name as the button holds it: at most 199 bytes as the file stores it, never a partial
+// character.
 std::string limitName(const std::string& utf8Name);
 
 struct LaunchCommand {

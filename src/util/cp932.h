@@ -36,6 +36,9 @@ class PieceDecoder {
 // to exactly this text; an escaped byte next to a changed neighbour can make them read otherwise.
 std::string toCp932(std::string_view utf8, bool* lossless = nullptr);
 
+// Whether the bytes are well-formed UTF-8 (no overlong forms, surrogates or code points past U+10FFFF).
+bool isUtf8(std::string_view bytes);
+
 // UTF-16 (without its byte-order mark) to UTF-8; an odd last byte is dropped, unpaired surrogates
 // become U+FFFD.
 std::string utf16ToUtf8(std::string_view bytes, bool bigEndian);

@@ -22,6 +22,18 @@ class IniFileTest : public ::testing::Test {
   std::string path = dir.file("test.ini");
 };
 
+// A file's text as another editor saves it: CP932, or with a UTF-8 or UTF-16 mark.
+std::string encodeAs(config::IniDocument::Encoding e, const std::string& utf8) {
+  using E = config::IniDocument::Encoding;
+  switch (e) {
+    case E::Cp932: return cp932::toCp932(utf8);
+    case E::Utf8Mark: return "\xEF\xBB\xBF" + utf8;
+    case E::Utf16LeMark: return "\xFF\xFE" + cp932::utf8ToUtf16(utf8, false);
+    case E::Utf16BeMark: return "\xFE\xFF" + cp932::utf8ToUtf16(utf8, true);
+  }
+  return {};
+}
+
 TEST_F(IniFileTest, NamesMatchWithoutRegardToCaseOrSurroundingBlanks) {
   writeBytes(path,
              "[Main]\r\n"
@@ -193,6 +205,74 @@ TEST_F(IniFileTest, TextIsCp932InTheFileAndUtf8InTheApi) {
   EXPECT_EQ(again.readString("設定1", "name", ""), "ﾕｰｻﾞ1 設定");
 }
 
+// A value that CP932 cannot hold is stored as EF BB BF and its UTF-8, so that a path typed with
+// the wave dash of Japanese input methods (U+301C) reads back as the path it was; a value that fits
+// keeps the CP932 bytes the other platform reads.
+TEST_F(IniFileTest, ValuesThatCp932CannotHoldAreStoredAsMarkedUtf8) {
+  struct Case {
+    const char* what;
+    std::string value, stored;
+  } cases[] = {
+      {"ASCII", "/home/nc/O7100.nc", "/home/nc/O7100.nc"},
+      {"Japanese that CP932 holds", "/home/加工/O1.nc", "/home/\x89\xc1\x8d\x48/O1.nc"},
+      {"half-width katakana", "ﾕｰｻﾞ1", "\xd5\xb0\xbb\xde" "1"},
+      {"wave dash U+301C", "/home/加工〜A/O7100.nc", "\xEF\xBB\xBF/home/加工〜A/O7100.nc"},
+      {"accented letter", "/home/café", "\xEF\xBB\xBF/home/café"},
+      {"emoji", "/nc/🔧", "\xEF\xBB\xBF/nc/🔧"},
+      {"a text that begins with U+FEFF", "\xEF\xBB\xBFx", "\xEF\xBB\xBF\xEF\xBB\xBFx"},
+      // Bytes that are no CP932 keep their round trip, also where they would spell the mark.
+      {"bytes that are no CP932", cp932::toUtf8("\x80\xA0"), "\x80\xA0"},
+      {"bytes that would spell the mark", cp932::toUtf8("\xEF\xBB\xBF" "a"),
+       "\xEF\xBB\xBF" + cp932::toUtf8("\xEF\xBB\xBF" "a")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ::unlink(path.c_str());
+    IniFile ini(path);
+    ini.writeString("Recent File List", "File1", c.value);
+    ASSERT_TRUE(ini.flush());
+    EXPECT_EQ(readBytes(path), "[Recent File List]\r\nFile1=" + c.stored + "\r\n");
+    EXPECT_EQ(IniFile(path).readString("Recent File List", "File1", ""), c.value);
+  }
+}
+
+TEST_F(IniFileTest, StoredMarkedUtf8ReadsAsItsTextAndTheMarkCountsOnlyAtTheStart) {
+  writeBytes(path, "[Setting]\r\nDirPath=\xEF\xBB\xBF/home/加工〜A\r\nName= \xEF\xBB\xBF" "café \r\n"
+                   "Mid=a\xEF\xBB\xBF\r\nBad=\xEF\xBB\xBF\x82\xa0\r\n");
+  IniFile ini(path);
+  EXPECT_EQ(ini.readString("Setting", "DirPath", ""), "/home/加工〜A");
+  EXPECT_EQ(ini.readString("Setting", "Name", ""), "café");
+  // Elsewhere the bytes are CP932 as ever; after the mark, bytes that are no UTF-8 are read as CP932.
+  EXPECT_EQ(ini.readString("Setting", "Mid", ""), cp932::toUtf8("a\xEF\xBB\xBF"));
+  const std::string bad = ini.readString("Setting", "Bad", "");
+  EXPECT_EQ(bad, cp932::toUtf8("\xEF\xBB\xBF\x82\xa0"));
+  ini.writeString("Setting", "Bad", bad);
+  ASSERT_TRUE(ini.flush());
+  EXPECT_EQ(IniFile(path).readString("Setting", "Bad", ""), bad);
+}
+
+// A file with a UTF-8 or UTF-16 mark holds every value as plain text of its own encoding; a value
+// there that begins with U+FEFF is taken as in a CP932 file, so the mark never shows in a value.
+TEST_F(IniFileTest, MarkedFilesKeepWrittenValuesThatCp932CannotHold) {
+  using E = config::IniDocument::Encoding;
+  for (E e : {E::Utf8Mark, E::Utf16LeMark, E::Utf16BeMark}) {
+    SCOPED_TRACE(static_cast<int>(e));
+    writeBytes(path, encodeAs(e, "[Setting1]\r\nDirPath_Sub=/old\r\nName=\xEF\xBB\xBF" "€\r\n"));
+    IniFile ini(path);
+    EXPECT_EQ(ini.readString("Setting1", "Name", ""), "€");
+    ini.writeString("Setting1", "DirPath_Sub", "/home/加工〜A");
+    ini.writeString("Setting1", "Mail_Subject", "\xEF\xBB\xBF" "é");
+    ini.writeString("Setting1", "Font Name", "ＭＳ ゴシック");
+    ASSERT_TRUE(ini.flush());
+    EXPECT_EQ(readBytes(path), encodeAs(e, "[Setting1]\r\nDirPath_Sub=/home/加工〜A\r\nName=\xEF\xBB\xBF" "€\r\n"
+                                           "Mail_Subject=\xEF\xBB\xBF\xEF\xBB\xBF" "é\r\nFont Name=ＭＳ ゴシック\r\n"));
+    IniFile again(path);
+    EXPECT_EQ(again.readString("Setting1", "DirPath_Sub", ""), "/home/加工〜A");
+    EXPECT_EQ(again.readString("Setting1", "Mail_Subject", ""), "\xEF\xBB\xBF" "é");
+    EXPECT_EQ(again.readString("Setting1", "Font Name", ""), "ＭＳ ゴシック");
+  }
+}
+
 TEST_F(IniFileTest, DoubleByteNamesAreNotFoldedInTheirTrailByte) {
   // 0x83 0x41 ("ア") must not match 0x83 0x61, and a trail byte 0x5D is no closing bracket.
   writeBytes(path, "[\x83\x61]\nk=wrong\n[\x83\x41]\nk=right\n[\x81\x5d" "x]\nk=dash\n");
@@ -316,19 +396,6 @@ TEST_F(IniFileTest, KeepsTheFileModeAndWritesThroughASymlink) {
 // A "Setting.ini" saved by another editor: with a UTF-8 mark, in UTF-16 with its mark (either
 // order), or with CR-only line ends. Its first section must be read, and a write must keep the
 // file's encoding, its line ends and every line it does not change (also characters CP932 lacks).
-namespace {
-std::string encodeAs(config::IniDocument::Encoding e, const std::string& utf8) {
-  using E = config::IniDocument::Encoding;
-  switch (e) {
-    case E::Cp932: return cp932::toCp932(utf8);
-    case E::Utf8Mark: return "\xEF\xBB\xBF" + utf8;
-    case E::Utf16LeMark: return "\xFF\xFE" + cp932::utf8ToUtf16(utf8, false);
-    case E::Utf16BeMark: return "\xFE\xFF" + cp932::utf8ToUtf16(utf8, true);
-  }
-  return {};
-}
-}  // namespace
-
 TEST_F(IniFileTest, EncodingsAndLineEndsOfOtherEditors) {
   using E = config::IniDocument::Encoding;
   struct Case { E encoding; const char* eol; };

@@ -139,6 +139,23 @@ TEST_F(MainIniTest, RoundTrip) {
   EXPECT_EQ(r.Print, v.Print);
 }
 
+// After opening ".../加工〜A/O7100.nc" the recent entry and the data folder must name that path
+// after a restart, not one with "?" for the wave dash; paths that CP932 holds stay CP932.
+TEST_F(MainIniTest, PathsThatCp932CannotHoldReadBackExactly) {
+  MainIniValues v = config::defaultMainIniValues();
+  v.RecentFiles = {"/home/nc/加工〜A/O7100.nc", "/home/nc/加工/O1.nc", "/home/nc/café/O2.nc", "", ""};
+  v.DataFolder = "/home/nc/加工〜A";
+  ASSERT_TRUE(config::writeMainIni(path, v, false));
+  const std::string bytes = readBytes(path);
+  EXPECT_NE(bytes.find("\r\nFile1=\xEF\xBB\xBF/home/nc/加工〜A/O7100.nc\r\n"), std::string::npos);
+  EXPECT_NE(bytes.find("\r\nFile2=/home/nc/\x89\xc1\x8d\x48/O1.nc\r\n"), std::string::npos);
+  EXPECT_NE(bytes.find("\r\nFile3=\xEF\xBB\xBF/home/nc/café/O2.nc\r\n"), std::string::npos);
+  EXPECT_NE(bytes.find("\r\nDirPath=\xEF\xBB\xBF/home/nc/加工〜A\r\n"), std::string::npos);
+  const MainIniValues r = config::readMainIni(path);
+  EXPECT_EQ(r.RecentFiles, v.RecentFiles);
+  EXPECT_EQ(r.DataFolder, v.DataFolder);
+}
+
 TEST_F(MainIniTest, FreshFileHasTheCloseHandlersOrder) {
   ASSERT_TRUE(config::writeMainIni(path, config::defaultMainIniValues(), true));
   std::string bytes = readBytes(path);

@@ -336,4 +336,7 @@ TEST(FileSearchHistory, AddingAndLoading) {
   std::string mixed = std::string(254, 'A') + "ア";
   EXPECT_EQ(storedHistoryValue(mixed), std::string(254, 'A'));
   EXPECT_EQ(storedHistoryValue("G01"), "G01");
+  // A value that CP932 cannot hold is stored as the mark and UTF-8, and cut in those bytes.
+  EXPECT_EQ(storedHistoryValue(std::string(240, 'A') + "〜〜〜〜〜〜"), std::string(240, 'A') + "〜〜〜〜");
+  EXPECT_EQ(storedHistoryValue("/home/加工〜A"), "/home/加工〜A");
 }

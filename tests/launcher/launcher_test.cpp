@@ -107,6 +107,14 @@ TEST(LauncherSettingsFile, AKeyWithATrailingBlankIsTheSameKey) {
   EXPECT_EQ(readBytes(ini).find("Top=77"), std::string::npos);
 }
 
+TEST(LauncherSettingsFile, AFolderThatCp932CannotHoldReadsBackExactly) {
+  TempFolder dir;
+  std::string ini = dir.file("TesMenu.INI");
+  ASSERT_TRUE(writeLauncherSettings(ini, {0, 0, "/opt/加工〜TesvoV3", false}));
+  EXPECT_EQ(readBytes(ini), "[Main]\r\nTop=0\r\nLeft=0\r\nPath=\xEF\xBB\xBF/opt/加工〜TesvoV3\r\nDisp=0\r\n");
+  EXPECT_EQ(readLauncherSettings(ini).Path, "/opt/加工〜TesvoV3");
+}
+
 class SetsFolder : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -172,6 +180,10 @@ TEST(SetNames, AreCutAt199BytesWithoutSplittingACharacter) {
   std::string cut = limitName(kanji);
   EXPECT_EQ(cp932::toCp932(cut).size(), 198u);
   EXPECT_EQ(limitName("A" + kanji).size(), cp932::toUtf8(cp932::toCp932("A" + kanji).substr(0, 199)).size());
+  // A name that CP932 cannot hold is cut in the bytes it is stored as (the mark and UTF-8).
+  std::string dashes;
+  for (int i = 0; i < 100; ++i) dashes += "〜";
+  EXPECT_EQ(limitName(dashes), dashes.substr(0, 65 * 3));
 }
 
 TEST(LaunchCommands, OneArgumentPerSetThatTesvoV3ReadsAsThatSet) {

@@ -59,6 +59,14 @@ TEST(Cp932, BytesThatReadBackAsOtherTextAreNotLossless) {
   }
 }
 
+TEST(Cp932, WellFormedUtf8) {
+  for (const char* ok : {"", "abc", "加工〜A", "caf\xC3\xA9", "\xF0\x9F\x94\xA7", "\xEF\xBB\xBF", "\xF4\x8F\xBF\xBF"})
+    EXPECT_TRUE(cp932::isUtf8(ok)) << ok;
+  for (const char* bad : {"\x82\xa0", "a\xC3", "\xE3\x80", "\xC0\xAF", "\xE0\x80\xAF", "\xED\xA0\x80",
+                          "\xF4\x90\x80\x80", "\xFF", "\xC3\x28"})
+    EXPECT_FALSE(cp932::isUtf8(bad)) << bad;
+}
+
 TEST(Cp932, Utf16BothOrders) {
   EXPECT_EQ(cp932::utf16ToUtf8(std::string("O\0" "1\0B0", 6), false), "O1あ");
   EXPECT_EQ(cp932::utf16ToUtf8(std::string("\0O\0" "1\x30\x42", 6), true), "O1あ");
