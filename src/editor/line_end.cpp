@@ -52,7 +52,7 @@ LineEnd firstLineEnd(std::string_view text) {
 std::string withLineEnds(std::string_view text, LineEnd end) {
   const std::string_view eol = lineEndText(end);
   std::string out;
-  out.reserve(text.size());
+  out.reserve(text.size() + text.size() / 32);
   size_t pos = 0;
   while (pos < text.size()) {
     const size_t at = text.find_first_of("\r\n", pos);
