@@ -34,6 +34,7 @@
 #include "config/exit_status.h"
 #include "editor/completion.h"
 #include "editor/document.h"
+#include "editor/line_end.h"
 #include "editor/program_index.h"
 #include "editor/qt/program_index_combo.h"
 #include "util/prompts.h"
@@ -116,12 +117,13 @@ class TMainForm : public QMainWindow {
 
   // Reading files.
   double LoadTextFile(NcEditor* editor, const std::string& file, bool main, bool* accepted = nullptr);
-  // A file's text for an editor (UTF-8, CR LF) after its size check and its questions; no text when
-  // it was declined or could not be read (size -1).
+  // A file's text for an editor (UTF-8, with the file's line ends) after its size check and its
+  // questions; no text when it was declined or could not be read (size -1).
   struct EditorText {
     double size = -1;
     std::optional<std::string> text;
     bool lineByLine = false;  // read line by line after the format question
+    LineEnd lineEnd = LineEnd::CrLf;   // the file's first line end
   };
   EditorText ReadEditorText(const std::string& file);
   std::string FormatDataSize(double size);

@@ -47,12 +47,14 @@ bool TMainForm::appendDncFile(const std::string& file) {
   if (!read.text) return false;
   ProgramIndex.Complete = false;
   // The editor is read-only while the DNC send prepares; the text grows below by one line break.
+  // Its new lines take the document's line end, as pasted lines do.
   const bool readOnly = RichEdit1->isReadOnly();
   // The added programs are no edit of the document: unsaved edits made before keep their save
   // question, and an unedited document stays unedited.
   const bool modified = RichEdit1->isModified();
   RichEdit1->setReadOnly(false);
-  const std::string added = "\r\n" + *read.text;
+  const LineEnd lineEnd = RichEdit1->lineEnd();
+  const std::string added = std::string(lineEndText(lineEnd)) + withLineEnds(*read.text, lineEnd);
   RichEdit1->SendScintilla(QsciScintilla::SCI_APPENDTEXT, static_cast<uintptr_t>(added.size()), added.c_str());
   RichEdit1->setReadOnly(readOnly);
   if (!modified) RichEdit1->setModified(false);

@@ -63,8 +63,10 @@ TMainForm::EditorText TMainForm::ReadEditorText(const std::string& file) {
   NcFileKind kind = detectFileKind(bytes);
   if (kind != NcFileKind::Plain) {
     if (ask(byteOrderQuestion(kind), PromptButtons::YesNo)) text = decodeMarkedText(kind, bytes);
+    if (text) result.lineEnd = firstLineEnd(*text);
   } else if (std::string plain = decodePlainText(bytes); !plain.empty()) {
     text = std::move(plain);
+    result.lineEnd = firstLineEnd(*text);
   } else {
     bool yes = Transfer.ReceivedPending
                    ? ask("受信されたデータ形式(コード)が違います。\n1.ｺｰﾄﾞ(ISO/EIA/ASCII/任意)を確認してください。\n"
@@ -75,9 +77,11 @@ TMainForm::EditorText TMainForm::ReadEditorText(const std::string& file) {
                          "「はい(Y)」で読み込みを開始します。",
                          PromptButtons::YesNo);
     if (yes) {
+      result.lineEnd = firstLineEnd(bytes);
+      const std::string_view lineEnd = lineEndText(result.lineEnd);
       std::string joined;
       for (const std::string& line : splitLinesForFallback(bytes)) {
-        if (!joined.empty()) joined += "\r\n";
+        if (!joined.empty()) joined += lineEnd;
         joined += cp932::toUtf8(line);
       }
       text = std::move(joined);
@@ -107,6 +111,7 @@ double TMainForm::LoadTextFile(NcEditor* editor, const std::string& file, bool m
   double size = 0;
   bool lineByLine = false;
   bool empty = false;
+  LineEnd lineEnd = survey.lineEnd;
   if (survey.plainText() && survey.bytes <= kEditorTextLimit) {
     size = static_cast<double>(survey.bytes);
     editor->blockSignals(true);   // no change notifications while the text is set
@@ -123,12 +128,14 @@ double TMainForm::LoadTextFile(NcEditor* editor, const std::string& file, bool m
     if (!read.text) return read.size;
     size = read.size;
     lineByLine = read.lineByLine;
+    lineEnd = read.lineEnd;
     empty = read.text->empty();
     editor->blockSignals(true);
     editor->setTextUtf8(*read.text);
     editor->blockSignals(false);
   }
   oldTextGone();
+  editor->setLineEnd(lineEnd);
   if (lineByLine) {
     // The line-by-line reading appends with notifications on, as an edit would.
     editor->setModified(!empty);

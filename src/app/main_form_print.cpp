@@ -5,6 +5,7 @@
 #include "app/forms.h"
 #include "app/main_form.h"
 #include "config/options.h"
+#include "editor/line_end.h"
 #include "editor/print_layout.h"
 #include "editor/qt/nc_editor.h"
 #include "editor/qt/print_ctrl_dialog.h"
@@ -14,24 +15,6 @@
 #include "util/window_bounds.h"
 
 namespace {
-
-// Line breaks made CR LF, as the print text holds them.
-std::string withCrLf(std::string_view text) {
-  std::string out;
-  out.reserve(text.size() + text.size() / 32);
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '\r') {
-      out += "\r\n";
-      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    } else if (c == '\n') {
-      out += "\r\n";
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
 
 int printPageCount(const std::string& text, int rows) {
   const BufferLines lines{std::string_view(text)};
@@ -55,7 +38,8 @@ void TMainForm::FilePrintClick() {
   if (dropRefused()) return;
   if (RichEdit1->length() == 0) return;
   if (!PrintForm) createForms(this);
-  PrintForm->RichEdit1 = withCrLf(RichEdit1->textView());
+  // The print text holds CR LF line breaks, whatever the document's own.
+  PrintForm->RichEdit1 = withLineEnds(RichEdit1->textView(), LineEnd::CrLf);
 
   // A page without a body row prints nothing: say so instead of dividing by it.
   auto noRoom = [this] {
@@ -96,7 +80,7 @@ void TMainForm::FilePrintClick() {
   const int rows = PrintPages(*printer, 0, 0);
   // The selection comes from the editor itself; what the user copied stays on the clipboard.
   if (choice->selection && selectionOffered)
-    PrintForm->RichEdit1 = withCrLf(RichEdit1->selectedText().toStdString());
+    PrintForm->RichEdit1 = withLineEnds(RichEdit1->selectedText().toStdString(), LineEnd::CrLf);
   pages = printPageCount(PrintForm->RichEdit1, rows);
   if (pages <= 0) {
     if (!PrintForm->RichEdit1.empty()) noRoom();

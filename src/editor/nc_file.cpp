@@ -122,6 +122,7 @@ FileSurvey surveyFile(const std::string& path, size_t pieceBytes) {
   FileSurvey s;
   std::string head;   // the first two bytes tell the kind
   cp932::PieceDecoder counter;
+  LineEndFinder lineEnd;
   s.readable = readInPieces(path, INT64_MAX, pieceBytes, [&](std::string_view piece) {
     if (head.size() < 2) {
       head.append(piece.substr(0, 2 - head.size()));
@@ -132,9 +133,11 @@ FileSurvey surveyFile(const std::string& path, size_t pieceBytes) {
     if (std::memchr(piece.data(), '\0', piece.size()) != nullptr) s.hasNul = true;
     if (s.hasNul) return false;
     s.utf8Bytes += counter.measure(piece);
+    lineEnd.take(piece);
     return true;
   });
   s.utf8Bytes += counter.measureFinish();
+  s.lineEnd = lineEnd.result();
   return s;
 }
 

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "editor/line_end.h"
+
 // The editors take at most this many characters.
 constexpr int64_t kEditorTextLimit = 150'000'000;
 
@@ -42,6 +44,8 @@ struct FileSurvey {
   bool hasNul = false;
   // The size of the editor text; only counted for a plain file without a NUL byte.
   size_t utf8Bytes = 0;
+  // The text's first line end, looked for only until found; only for a plain file without a NUL byte.
+  LineEnd lineEnd = LineEnd::CrLf;
   // A plain text that decodePlainText would take: it can go to an editor in pieces.
   bool plainText() const { return readable && kind == NcFileKind::Plain && bytes > 0 && !hasNul; }
 };

@@ -74,12 +74,14 @@ TEST(NcFile, FolderOf) {
   EXPECT_EQ(folderOf("/x.nc"), "/");
 }
 
-// A file's survey and its text read piece by piece agree with the whole-file reading, whatever the
-// piece size: the text goes to an editor in pieces only when decodePlainText would take the file.
+// A file's survey (its first line end included) and its text read piece by piece agree with the
+// whole-file reading, whatever the piece size: the text goes to an editor in pieces only when
+// decodePlainText would take the file.
 TEST(NcFile, PiecesAgreeWithTheWholeFileReading) {
   struct Case { const char* what; std::string bytes; NcFileKind kind; };
   const Case cases[] = {
       {"plain", "O1(\x83\x76\x83\x8D)\r\nG01 X1.\r\n", NcFileKind::Plain},
+      {"LF lines, then CR LF", "O1\nG01 X1.\r\n", NcFileKind::Plain},
       {"a lead byte at the very end", "G01\r\n\x82", NcFileKind::Plain},
       {"one byte", "%", NcFileKind::Plain},
       {"a lone lead byte", "\x82", NcFileKind::Plain},
@@ -104,6 +106,7 @@ TEST(NcFile, PiecesAgreeWithTheWholeFileReading) {
       if (!survey.plainText()) continue;
       EXPECT_EQ(survey.bytes, static_cast<int64_t>(c.bytes.size())) << c.what;
       EXPECT_EQ(survey.utf8Bytes, whole.size()) << c.what;
+      EXPECT_EQ(survey.lineEnd, firstLineEnd(whole)) << c.what << ", pieces of " << pieceBytes;
       std::string text;
       EXPECT_TRUE(decodePlainFile(path, survey.bytes, [&](std::string_view piece) {
         EXPECT_FALSE(piece.empty());

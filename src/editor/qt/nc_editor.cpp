@@ -31,7 +31,7 @@ constexpr long kBlinkLineBytes = 64 * 1024;
 NcEditor::NcEditor(QWidget* parent) : QsciScintilla(parent) {
   quiet_ = new QuietAccessibility(this);
   setUtf8(true);
-  setEolMode(EolWindows);
+  setLineEnd(LineEnd::CrLf);
   setEolVisibility(false);
   setWrapMode(WrapNone);
   setFrameShape(QFrame::NoFrame);
@@ -222,7 +222,8 @@ std::string_view NcEditor::textView() const {
 }
 
 void NcEditor::appendLineUtf8(const std::string& line) {
-  std::string s = line + "\r\n";
+  std::string s = line;
+  s += lineEndText(lineEnd_);
   SendScintilla(SCI_APPENDTEXT, static_cast<uintptr_t>(s.size()), s.c_str());
   quiet_->settle();
 }
@@ -234,8 +235,15 @@ void NcEditor::clearText() {
   SendScintilla(SCI_SETUNDOCOLLECTION, 1UL);
   SendScintilla(SCI_EMPTYUNDOBUFFER);
   breakpoint_ = -1;
+  setLineEnd(LineEnd::CrLf);
   updateLineNumberWidth();
   quiet_->settle();
+}
+
+void NcEditor::setLineEnd(LineEnd end) {
+  lineEnd_ = end;
+  // The control gives a new line and a pasted or dropped text its own line end mode.
+  setEolMode(end == LineEnd::Lf ? EolUnix : end == LineEnd::Cr ? EolMac : EolWindows);
 }
 
 BufferLines NcEditor::lines() const {

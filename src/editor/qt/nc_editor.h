@@ -1,6 +1,6 @@
 #pragma once
-// The NC program editor: QScintilla in UTF-8 with CR LF line ends, so that a line break counts as
-// two positions. The window hooks its key, mouse, wheel and scroll handling in through callbacks.
+// The NC program editor: QScintilla in UTF-8. A line break keeps the bytes of its line end, so that
+// with CR LF, a new document's line end, it counts as two positions. The window hooks its key, mouse, wheel and scroll handling in through callbacks.
 #include <Qsci/qsciscintilla.h>
 
 #include <QFont>
@@ -12,6 +12,7 @@
 #include <functional>
 #include <string>
 
+#include "editor/line_end.h"
 #include "editor/nc_file.h"
 #include "editor/text_lines.h"
 
@@ -32,7 +33,12 @@ class NcEditor : public QsciScintilla {
   // The whole text as one contiguous buffer (valid until the next change).
   std::string_view textView() const;
   void appendLineUtf8(const std::string& line);
+  // Empties the editor for a new text, whose line end is CR LF.
   void clearText();
+  // The document's own line end, which every line break typed, pasted or added takes; the lines
+  // already in the text keep theirs.
+  void setLineEnd(LineEnd end);
+  LineEnd lineEnd() const { return lineEnd_; }
   // Replaces bytes [begin, end) by text as one undo step.
   void replaceRange(long begin, long end, const std::string& text);
 
@@ -122,6 +128,7 @@ class NcEditor : public QsciScintilla {
   void fitCaretBlink();
 
   bool forcedModified_ = false;
+  LineEnd lineEnd_ = LineEnd::CrLf;
   int breakpoint_ = -1;
   bool gutterEnabled_ = true;
   QFont editorFont_;

@@ -1,4 +1,6 @@
 // File commands, recent files, the main INI file at start and close, and switching setting sets.
+#include <QApplication>
+#include <QClipboard>
 #include <QtTest>
 
 #include <sys/wait.h>
@@ -281,6 +283,68 @@ class FileCommandsTest : public QObject {
     form->FileOpenClick();
     QCOMPARE(form->RichEdit1->length(), 4);
     QCOMPARE(form->RichEdit1->textUtf8(), std::string("O1\0X", 4));
+  }
+
+  // A line typed or pasted takes the line end that the file's lines end with (its first one where
+  // they differ); the lines not touched keep their bytes.
+  void typedAndPastedLinesTakeTheFilesLineEnd_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QByteArray>("saved");
+    QTest::newRow("LF") << QByteArray("O1000\nG00 X0\nM30\n") << QByteArray("O1000\nX1.\nG00 X0\nY2.\nZ3.\nM30\n");
+    QTest::newRow("CR LF") << QByteArray("O1000\r\nG00 X0\r\nM30\r\n")
+                           << QByteArray("O1000\r\nX1.\r\nG00 X0\r\nY2.\r\nZ3.\r\nM30\r\n");
+    QTest::newRow("mixed, LF first") << QByteArray("O1000\nG00 X0\r\nM30\n")
+                                     << QByteArray("O1000\nX1.\nG00 X0\r\nY2.\nZ3.\nM30\n");
+    // A NUL byte: read line by line after the question, and joined with the file's own line end.
+    QTest::newRow("LF, line by line") << QByteArray("O1000\nG00 X0\nM30\n\0", 19)
+                                      << QByteArray("O1000\nX1.\nG00 X0\nY2.\nZ3.\nM30");
+  }
+  void typedAndPastedLinesTakeTheFilesLineEnd() {
+    QFETCH(QByteArray, file);
+    QFETCH(QByteArray, saved);
+    writeBytes(path("a.nc"), file.toStdString());
+    auto form = makeForm();
+    prompts_.answer = IDYES;
+    choices_ = {FileChoice{path("a.nc").toStdString(), 1}};
+    form->FileOpenClick();
+    NcEditor* ed = form->RichEdit1;
+    ed->setFocus();
+    ed->setCaretPos(ed->SendScintilla(QsciScintilla::SCI_GETLINEENDPOSITION, 0UL));
+    QTest::keyClick(ed, Qt::Key_Return);
+    QTest::keyClicks(ed, "x1.");
+    ed->setCaretPos(ed->lineStartPos(3));
+    QApplication::clipboard()->setText("Y2.\r\nZ3.\n");
+    form->EditPasteClick();
+    form->FileSaveClick();
+    QCOMPARE(QByteArray::fromStdString(readBytes(path("a.nc"))), saved);
+  }
+
+  // A new document and the programs that the DNC dialog adds follow the same rule.
+  void aNewDocumentTakesCrLf() {
+    writeBytes(path("lf.nc"), "O1000\nM30\n");
+    auto form = makeForm();
+    choices_ = {FileChoice{path("lf.nc").toStdString(), 1}};
+    form->FileOpenClick();
+    form->open1Click();
+    form->RichEdit1->setFocus();
+    QTest::keyClicks(form->RichEdit1, "o2");
+    QTest::keyClick(form->RichEdit1, Qt::Key_Return);
+    QApplication::clipboard()->setText("X1.\nM30");
+    form->EditPasteClick();
+    choices_ = {FileChoice{path("new.nc").toStdString(), 1}};
+    form->FileSaveAsClick();
+    QCOMPARE(QByteArray::fromStdString(readBytes(path("new.nc"))), QByteArray("O2\r\nX1.\r\nM30"));
+  }
+
+  void programsAddedInTheDncDialogTakeTheDocumentsLineEnd() {
+    writeBytes(path("main.nc"), "O1000\nM98 P2000\nM30\n");
+    writeBytes(path("sub.nc"), "O2000\r\nX1\r\nM99\r\n");
+    auto form = makeForm();
+    choices_ = {FileChoice{path("main.nc").toStdString(), 1}};
+    form->FileOpenClick();
+    QVERIFY(form->appendDncFile(path("sub.nc").toStdString()));
+    QCOMPARE(QByteArray::fromStdString(form->RichEdit1->textUtf8()),
+             QByteArray("O1000\nM98 P2000\nM30\n\nO2000\nX1\nM99\n"));
   }
 
   void aSaveThatFailsInsideTheSaveQuestionKeepsTheText() {
