@@ -300,7 +300,9 @@ TEST_F(ReceiveTargetTest, AStrayByteOrTheNcsCancelCutsTheReceiveShort) {
         ExpectPartKept(existed, c.part);
       } else {
         // Nothing whole came: nothing is kept.
-        if (existed) EXPECT_EQ(Target(), kOld);
+        if (existed) {
+          EXPECT_EQ(Target(), kOld);
+        }
         EXPECT_EQ(TargetExists(), existed);
         EXPECT_TRUE(Others().empty());
         EXPECT_EQ(message, std::string(c.head) + "\n受信ﾃﾞｰﾀは保存していません｡");
