@@ -1,6 +1,7 @@
 #pragma once
 // The NC program editor: QScintilla in UTF-8. A line break keeps the bytes of its line end, so that
-// with CR LF, a new document's line end, it counts as two positions. The window hooks its key, mouse, wheel and scroll handling in through callbacks.
+// with CR LF, a new document's line end, it counts as two positions. The window hooks its key, mouse,
+// wheel and scroll handling in through callbacks.
 #include <Qsci/qsciscintilla.h>
 
 #include <QFont>
