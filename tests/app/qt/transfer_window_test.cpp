@@ -360,6 +360,19 @@ class TransferWindowTest : public QObject {
              qPrintable(form->windowTitle()));
     QCOMPARE(form->Document.TitleMode, 4);
     QCOMPARE(form->StatusBar1->panel(4), QString::fromUtf8("<変更>"));
+
+    // It has no file yet: a plain save asks where to put it.
+    const QString elsewhere = home_.filePath("elsewhere.nc");
+    int dialogs = 0;
+    form->fileDialogHook = [&](const FileDialogRequest&) -> std::optional<FileChoice> {
+      ++dialogs;
+      return FileChoice{elsewhere.toStdString(), 0};
+    };
+    form->FileSave->trigger();
+    QCOMPARE(dialogs, 1);
+    QCOMPARE(readText(elsewhere).toStdString(), stored);
+    QCOMPARE(readText(target).toStdString(), stored.substr(0, lineBytes * 200));
+    QVERIFY(!form->RichEdit1->isModified());
   }
 
   void stepSendWaitsForTheStepButtonOrSpace_data() {
