@@ -250,7 +250,8 @@ IniDocument::IniDocument(std::string_view bytes) {
       while (v < content.size() && (content[v] == ' ' || content[v] == '\t')) ++v;
       std::string_view value = content.substr(v);
       line.originalValueStart = v;
-      line.text = line.text.substr(0, line.valueStart) + (beginsWithMark(value) ? std::string(value) : storedValue(value));
+      line.text = line.text.substr(0, line.valueStart) +
+                  (beginsWithMark(value) ? std::string(value) : storedValue(value));
       parseLine(line);
     }
     lines_.push_back(std::move(line));

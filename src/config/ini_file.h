@@ -38,8 +38,8 @@ class IniDocument {
   // The value of the key (surrounding blanks removed), or nullptr when the section or key is missing.
   const std::string* find(std::string_view section, std::string_view key) const;
   bool hasSection(std::string_view section) const;
-  // Replaces or adds the key with a value as storedValue gives it. Line breaks inside the value become blanks, so a value can never add
-  // lines of its own to the file.
+  // Replaces or adds the key with a value as storedValue gives it. Line breaks inside the value become
+  // blanks, so a value can never add lines of its own to the file.
   void set(std::string_view section, std::string_view key, std::string_view value);
   // The whole text, in the file's encoding.
   std::string bytes() const;

@@ -15,7 +15,6 @@ std::string_view lineEndText(LineEnd end);
 class LineEndFinder {
  public:
   void take(std::string_view piece);
-  bool found() const { return found_; }
   // The first line end; CR LF for a text that has none (a new document's).
   LineEnd result() const;
 
