@@ -232,7 +232,8 @@ class TMainForm : public QMainWindow {
   ProgramIndexCombo* IndexCombo = nullptr;
 
   // File commands and recent files.
-  // False when the user asked to save and the text could not be written: the caller keeps it.
+  // False when the user asked to save and then cancelled the save dialog or the text could not be
+  // written: the caller stops and keeps the document as it is.
   bool AskSaveChanges(const std::string& file, const std::string& title);
   void open1Click();
   void FileOpenClick();

@@ -173,7 +173,7 @@ bool TMainForm::AskSaveChanges(const std::string& file, const std::string& title
   SaveDialogTitle = title;
   auto choice = runFileDialog({true, SaveDialogTitle, Document.DataFolder, SaveDialogFileName,
                                OptionValues.FilterIndex});
-  if (!choice) return true;
+  if (!choice) return false;   // no name given: the text is still to be kept
   // The user wants the text kept: when it could not be written, the command must not replace it.
   if (!writeDocument(choice->path)) return false;
   // The text now lives in that file: should the command's own load be declined, the document must

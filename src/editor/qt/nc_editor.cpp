@@ -326,6 +326,16 @@ void NcEditor::setModified(bool modified) {
 bool NcEditor::canUndo() const { return SendScintilla(SCI_CANUNDO) != 0; }
 void NcEditor::emptyUndoBuffer() { SendScintilla(SCI_EMPTYUNDOBUFFER); }
 
+// A printable character typed as text. A key held with Alt, Meta or Ctrl alone is a command and
+// types nothing, whether a menu or shortcut takes it or not. Ctrl with Alt is how Windows reports
+// AltGr; X11 reports it as a group switch and leaves Alt alone.
+static bool typesText(const QKeyEvent* e) {
+  const QString text = e->text();
+  if (text.isEmpty() || !text[0].isPrint()) return false;
+  const Qt::KeyboardModifiers mods = e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+  return mods == Qt::NoModifier || mods == (Qt::ControlModifier | Qt::AltModifier);
+}
+
 bool NcEditor::isEditingKey(const QKeyEvent* e) const {
   const Qt::KeyboardModifiers mods =
       e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
@@ -350,9 +360,7 @@ bool NcEditor::isEditingKey(const QKeyEvent* e) const {
         return false;
     }
   }
-  // A typed character.
-  const QString text = e->text();
-  return !text.isEmpty() && text[0].isPrint() && !(mods & Qt::ControlModifier);
+  return typesText(e);
 }
 
 // A change made while an event is handled is reported before the event is done.
@@ -376,9 +384,14 @@ void NcEditor::keyPressEvent(QKeyEvent* e) {
     return;
   }
   QString text = e->text();
-  bool plainChar = text.size() == 1 && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) &&
-                   text[0].isPrint();
-  if (plainChar && keyFilter) {
+  if (!text.isEmpty() && text[0].isPrint() && !typesText(e)) {
+    // The control would type the character of a key that no command takes.
+    QKeyEvent command(e->type(), e->key(), e->modifiers(), QString(), e->isAutoRepeat(), e->count());
+    QsciScintilla::keyPressEvent(&command);
+    e->setAccepted(command.isAccepted());
+    return;
+  }
+  if (text.size() == 1 && typesText(e) && keyFilter) {
     QChar c = keyFilter(text[0]);
     if (c.isNull()) {
       e->accept();

@@ -38,6 +38,7 @@ class FileCommandsTest : public QObject {
   RecordingPrompts prompts_;
   std::vector<std::optional<FileChoice>> choices_;
   int dialogsShown_ = 0;
+  std::vector<std::string> dialogTitles_;
 
   std::unique_ptr<TMainForm> makeForm() {
     auto form = std::make_unique<TMainForm>();
@@ -45,8 +46,9 @@ class FileCommandsTest : public QObject {
     QTest::qWait(10);
     setPromptService(&prompts_);
     prompts_.shown.clear();
-    form->fileDialogHook = [this](const FileDialogRequest&) {
+    form->fileDialogHook = [this](const FileDialogRequest& r) {
       ++dialogsShown_;
+      dialogTitles_.push_back(r.title);
       std::optional<FileChoice> c;
       if (!choices_.empty()) {
         c = choices_.front();
@@ -68,6 +70,7 @@ class FileCommandsTest : public QObject {
     prompts_.answer = IDNO;
     choices_.clear();
     dialogsShown_ = 0;
+    dialogTitles_.clear();
   }
 
   void withoutIniFilesTheDefaultsHold() {
@@ -356,6 +359,84 @@ class FileCommandsTest : public QObject {
     form->open1Click();
     QCOMPARE(QString::fromStdString(form->RichEdit1->textUtf8()), QString("G01"));
     QVERIFY(form->RichEdit1->isModified());
+  }
+
+  // Every command that replaces the document asks to save its changes first. Yes and then a save
+  // dialog that is cancelled, or a save that fails, stops the command: the edited text, its name,
+  // its change mark and the title stay, and nothing is written. No goes on without saving.
+  void theSaveQuestionsOutcomeStopsOrLetsTheCommandGoOn_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("outcome");
+    for (const char* command : {"new", "open", "recent file", "receive", "drop", "file search", "command line"})
+      for (const char* outcome : {"yes, dialog cancelled", "yes, save fails", "no"})
+        QTest::newRow((std::string(command) + ": " + outcome).c_str()) << command << outcome;
+  }
+  void theSaveQuestionsOutcomeStopsOrLetsTheCommandGoOn() {
+    QFETCH(QString, command);
+    QFETCH(QString, outcome);
+    QDir(home_->path()).mkpath("docs/folder.nc");   // a folder where the save should go: it fails
+    const QString docs = path("docs");
+    const std::string a = (docs + "/a.nc").toStdString();
+    const std::string b = (docs + "/b.nc").toStdString();
+    writeBytes(QString::fromStdString(a), "O1\r\n");
+    writeBytes(QString::fromStdString(b), "O2\r\n");
+    auto form = makeForm();
+    form->WMDropFiles({QString::fromStdString(a)});
+    form->AddRecentFile(b);
+    form->RichEdit1->setFocus();
+    form->RichEdit1->setCaretPos(0);
+    QTest::keyClicks(form->RichEdit1, "g01");
+    QTest::keyClick(form->RichEdit1, Qt::Key_Return);
+    QTest::keyClicks(form->RichEdit1, "x1.");
+    QTest::keyClick(form->RichEdit1, Qt::Key_Return);
+    const std::string edited = form->RichEdit1->textUtf8();
+    QCOMPARE(QString::fromStdString(edited), QString("G01\r\nX1.\r\nO1\r\n"));
+    const QString title = form->windowTitle();
+    QVERIFY(title.startsWith(QString::fromUtf8("<編集><変更>")));
+    const auto recent = form->Document.RecentFiles;
+    const QStringList filesBefore = QDir(docs).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+
+    const bool no = outcome == "no";
+    prompts_.nextAnswers = {no ? IDNO : IDYES};
+    prompts_.answer = IDOK;   // the error message of a failed save
+    if (!no) choices_.push_back(outcome.contains("cancelled") ? std::nullopt
+                                                              : std::optional(FileChoice{(docs + "/folder.nc").toStdString(), 1}));
+    if (command == "open") choices_.push_back(FileChoice{b, 1});
+    if (command == "new") form->open1->trigger();
+    else if (command == "open") form->FileOpen->trigger();
+    else if (command == "recent file") form->MenuFile[0]->trigger();
+    else if (command == "receive") form->SpeedButton[9]->click();   // its own dialog is then cancelled
+    else if (command == "drop") form->WMDropFiles({QString::fromStdString(b)});
+    else if (command == "file search") form->openSearchHit(b);
+    else {
+      TMainForm::StartArguments = {b};
+      form->runCommandLine();
+      TMainForm::StartArguments.clear();
+    }
+
+    QVERIFY(!prompts_.shown.empty());
+    QCOMPARE(QString::fromStdString(prompts_.shown[0].text), QString::fromStdString(a) + QString::fromUtf8(" への変更を保存しますか？"));
+    QCOMPARE(readBytes(QString::fromStdString(a)), std::string("O1\r\n"));
+    QCOMPARE(QDir(docs).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), filesBefore);
+    if (no) {
+      if (command == "receive") {
+        QCOMPARE(dialogTitles_, std::vector<std::string>{"受信ﾃﾞｰﾀ名"});
+      } else {
+        QCOMPARE(QString::fromStdString(form->RichEdit1->textUtf8()), command == "new" ? QString() : QString("O2\r\n"));
+        QVERIFY(!form->RichEdit1->isModified());
+        QCOMPARE(form->Document.DocFileName, command == "new" ? std::string("無題") : b);
+      }
+      return;
+    }
+    QCOMPARE(dialogTitles_, std::vector<std::string>{"ﾃﾞｰﾀ保存"});   // the command's own dialog never came
+    QCOMPARE(prompts_.shown.size(), size_t(outcome.contains("fails") ? 2 : 1));
+    QCOMPARE(QString::fromStdString(form->RichEdit1->textUtf8()), QString::fromStdString(edited));
+    QVERIFY(form->RichEdit1->isModified());
+    QCOMPARE(form->Document.DocFileName, a);
+    QCOMPARE(form->StatusBar1->panel(4), QString::fromUtf8("<変更>"));
+    QCOMPARE(form->windowTitle(), title);
+    QVERIFY(form->Document.RecentFiles == recent);
+    QVERIFY(!form->Transfer.Active);
   }
 
   void recentFilesMoveToTheTopAndDropTheFifth() {

@@ -1,5 +1,5 @@
 // The main window on the offscreen platform: start-up, size, dropped files, byte-order questions,
-// F1 completion and the program-number prefix rule.
+// F1 completion, the program-number prefix rule and keys held with Alt or Ctrl.
 #include <QApplication>
 #include <QKeyEvent>
 #include <QScreen>
@@ -151,6 +151,36 @@ class MainFormTest : public QObject {
     QTest::keyClicks(ed, "o1");
     QTest::keyClicks(ed, "O");
     QCOMPARE(QString::fromStdString(ed->textUtf8()), QString("\r\n:1O"));
+  }
+
+  // A key held with Alt, or with Ctrl alone, types nothing: the menus and shortcuts take theirs and
+  // the others do nothing. A character of the layout's third level (AltGr: Qt reports a group
+  // switch on X11, Ctrl+Alt on Windows) is typed like any other.
+  void altOrCtrlWithALetterTypesNothing() {
+    auto form = makeForm();
+    NcEditor* ed = form->RichEdit1;
+    ed->setFocus();
+    QTest::keyClicks(ed, "g");
+    for (Qt::Key key : {Qt::Key_N, Qt::Key_Q, Qt::Key_X, Qt::Key_1}) QTest::keyClick(ed, key, Qt::AltModifier);
+    for (Qt::Key key : {Qt::Key_N, Qt::Key_Q, Qt::Key_X}) QTest::keyClick(ed, key, Qt::AltModifier | Qt::ShiftModifier);
+    for (Qt::Key key : {Qt::Key_Q, Qt::Key_W, Qt::Key_B, Qt::Key_J}) QTest::keyClick(ed, key, Qt::ControlModifier);
+    QCOMPARE(QString::fromStdString(ed->textUtf8()), QString("G"));
+    QTest::keyClicks(ed, "n");
+    QCOMPARE(QString::fromStdString(ed->textUtf8()), QString("GN"));
+    QTest::sendKeyEvent(QTest::Click, ed, Qt::Key_Q, QString("@"), Qt::GroupSwitchModifier);
+    QTest::sendKeyEvent(QTest::Click, ed, Qt::Key_E, QString::fromUtf8("€"), Qt::ControlModifier | Qt::AltModifier);
+    QCOMPARE(QString::fromStdString(ed->textUtf8()), QString::fromUtf8("GN@€"));
+
+    // The menus keep their Alt keys, the edit commands their Ctrl keys.
+    QTest::keyClick(ed, Qt::Key_F, Qt::AltModifier);
+    QTRY_COMPARE(QApplication::activePopupWidget(), static_cast<QWidget*>(form->FileNew));
+    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+    QTRY_VERIFY(!QApplication::activePopupWidget());
+    QTest::keyClick(form->FileNew, Qt::Key_Escape);   // out of the menu bar's keyboard mode
+    ed->setFocus();
+    QTest::keyClick(ed, Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(ed->selectedText(), QString::fromUtf8("GN@€"));
+    QCOMPARE(QString::fromStdString(ed->textUtf8()), QString::fromUtf8("GN@€"));
   }
 
   void escapeRequestsAnAbortOnlyWhileTheAbortButtonIsEnabled() {
