@@ -44,11 +44,7 @@ const Tables& tables() {
 
 uint8_t EiaDecode(uint8_t b) { return tables().decode[b]; }
 
-bool EiaEncode(uint8_t ch, uint8_t pauseByte, uint8_t& out) {
-  if (ch == pauseByte) {
-    out = ch;
-    return true;
-  }
+bool EiaEncode(uint8_t ch, uint8_t& out) {
   int16_t code = tables().encode[ch];
   if (code < 0) return false;
   out = static_cast<uint8_t>(code);

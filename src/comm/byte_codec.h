@@ -46,11 +46,14 @@ inline uint8_t IsoDecode(uint8_t b) { return static_cast<uint8_t>(b & 0x7F); }
 
 // EIA: the character of an EIA byte, 0 for a byte outside the table.
 uint8_t EiaDecode(uint8_t b);
-// The EIA byte of a character; false when EIA cannot code it. DC1 to DC4 and the given pause byte
-// pass unchanged, so that the flow control of a receive reaches the NC also in EIA.
-bool EiaEncode(uint8_t ch, uint8_t pauseByte, uint8_t& out);
+// Every EIA code punches the parity track (an odd number of one bits): a byte with an even number
+// was damaged on the way, whatever it decodes to.
+inline bool EiaParityOk(uint8_t b) { return (OneBits(b) & 1) != 0; }
+// The EIA byte of a character; false when EIA cannot code it. DC1 to DC4 pass unchanged. The pause
+// byte 0x93 is no EIA code: it goes out only as the program's own control byte, never as data.
+bool EiaEncode(uint8_t ch, uint8_t& out);
 
 // Code detection from one received byte: an odd number of one bits means EIA, an even one ISO.
-inline TCodeMode DetectCode(uint8_t b) { return (OneBits(b) & 1) ? TCodeMode::EiaCode() : TCodeMode::IsoCode(); }
+inline TCodeMode DetectCode(uint8_t b) { return EiaParityOk(b) ? TCodeMode::EiaCode() : TCodeMode::IsoCode(); }
 
 }  // namespace codec

@@ -294,6 +294,7 @@ bool TCommEngine::IsPauseByte(uint8_t b) const {
 }
 
 bool TCommEngine::ReadOne(uint8_t& out) {
+  lastDamaged_ = false;
   if (!line_.isOpen()) return false;
   uint8_t b = 0;
   const long got = line_.read(&b, 1);
@@ -307,9 +308,14 @@ bool TCommEngine::ReadOne(uint8_t& out) {
   }
   TCodeMode& mode = state_.CodeMode;
   if (mode.IsNone()) mode = codec::DetectCode(b);
-  if (mode.IsIso()) out = codec::IsoDecode(b);
-  else if (mode.IsEia()) out = codec::EiaDecode(b);
-  else out = b;
+  if (mode.IsIso()) {
+    out = codec::IsoDecode(b);
+  } else if (mode.IsEia()) {
+    out = codec::EiaDecode(b);
+    lastDamaged_ = !codec::EiaParityOk(b);
+  } else {
+    out = b;
+  }
   return true;
 }
 
@@ -320,7 +326,11 @@ uint8_t TCommEngine::ReadCommByte() {
 
 // ---------------------------------------------------------------- byte writer
 
-bool TCommEngine::WriteCommByte(uint8_t ch) {
+bool TCommEngine::WriteCommByte(uint8_t ch) { return WriteByte(ch, false); }
+
+bool TCommEngine::WriteControlByte(uint8_t ch) { return WriteByte(ch, true); }
+
+bool TCommEngine::WriteByte(uint8_t ch, bool control) {
   if (!line_.isOpen()) return false;
   if (Codec.NoSpaceSend && ch == ' ') return false;
   if (state_.RawOnce) {
@@ -332,8 +342,8 @@ bool TCommEngine::WriteCommByte(uint8_t ch) {
   const TCodeMode mode = state_.CodeMode;
   if (mode.IsIso()) {
     out = codec::IsoEncode(ch);
-  } else if (mode.IsEia()) {
-    if (!codec::EiaEncode(ch, PauseByte(), out)) return false;
+  } else if (mode.IsEia() && !control) {
+    if (!codec::EiaEncode(ch, out)) return false;
   }
 
   // Held bytes are looked at by the NC's pause and the lines when they go onto the line.

@@ -70,11 +70,17 @@ class TCommEngine {
   uint8_t ReadCommByte();
   // The byte that the last read took from the line, before it was decoded.
   uint8_t LastByteRead() const { return lastRead_; }
+  // The last read took an EIA byte without its parity: it reads as 0 like blank tape, but it is a
+  // damaged byte and no part of the program.
+  bool LastByteDamaged() const { return lastDamaged_; }
 
   // TMainForm::WriteCommByte: true = stop (the caller takes its abort ending), false = go on (the
   // byte was written, or it is one that is never written). On a port that is not open it writes
   // nothing and returns false.
   bool WriteCommByte(uint8_t ch);
+  // The same for a flow-control or end byte of the program's own (the pause byte, DC1, DC4): in EIA
+  // it goes out as itself, also the pause byte 0x93, which no data byte may put on the line.
+  bool WriteControlByte(uint8_t ch);
 
   // A write group of a send (a line's data, its line end, a feed): on a line that reports no output
   // queue the bytes that WriteCommByte accepts are held and written together when the group ends,
@@ -131,6 +137,7 @@ class TCommEngine {
   bool SetUp(int kind, const TCommSetting& set, const TOptionValues& options);
   bool Fail(const std::string& message, std::string_view logText);
   bool ReadOne(uint8_t& out);
+  bool WriteByte(uint8_t ch, bool control);
   bool PutBytes(const uint8_t* bytes, size_t count, bool lookAtNc);
   bool HonourPause();
   bool CheckLines();
@@ -146,4 +153,5 @@ class TCommEngine {
   bool holdable_ = false;  // the open line reports no output queue
   std::string held_;
   uint8_t lastRead_ = 0;
+  bool lastDamaged_ = false;
 };

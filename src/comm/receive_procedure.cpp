@@ -394,14 +394,14 @@ ReceiveResult TReceiveProcedure::Run::ReceiveLoop() {
 
     if (!paused_ && waiting > queueSize / 2) {
       state_.Phase = phase::ReceivePause;
-      if (engine_.WriteCommByte(engine_.PauseByte())) {
+      if (engine_.WriteControlByte(engine_.PauseByte())) {
         state_.WriteStopped = true;
         return AbortEnding(ReceiveCause::ControlWriteStopped);
       }
       paused_ = true;
     } else if (paused_ && waiting < queueSize / 4) {
       state_.Phase = phase::ReceiveResume;
-      if (engine_.WriteCommByte(ctl::DC1)) {
+      if (engine_.WriteControlByte(ctl::DC1)) {
         state_.WriteStopped = true;
         return AbortEnding(ReceiveCause::ControlWriteStopped);
       }
@@ -416,7 +416,8 @@ ReceiveResult TReceiveProcedure::Run::ReceiveLoop() {
       if (set_.ReadLineEnd != 2) continue;
       b = ctl::LF;
     }
-    if (b == ctl::NUL) continue;
+    // A damaged EIA byte reads as 0 too, but it is no blank tape.
+    if (b == ctl::NUL && !engine_.LastByteDamaged()) continue;
 
     if (percent_ && firstLine_) {
       if (buffer_.size() >= 3) {
@@ -443,8 +444,8 @@ ReceiveResult TReceiveProcedure::Run::ReceiveLoop() {
       if (Outcome o = CompleteLine()) return *o;
       continue;
     }
-    // Noise or a wrong code: the rest of the program cannot be trusted.
-    if (p.Code != 1 && !kNcChars(b)) return UnexpectedByteEnding();
+    // Noise, a damaged byte or a wrong code: the rest of the program cannot be trusted.
+    if (engine_.LastByteDamaged() || (p.Code != 1 && !kNcChars(b))) return UnexpectedByteEnding();
     if (Outcome o = HandleCharacter(b)) return *o;
   }
 }
@@ -666,7 +667,7 @@ ReceiveResult TReceiveProcedure::Run::NormalEnding(ReceiveCause cause, bool dsrE
   // The log file is written after it, so that it tells.
   if (!noLineCheck_ && !state_.WriteStopped && !dsrEnd) {
     state_.Phase = phase::ReceiveEndDc4;
-    if (engine_.WriteCommByte(ctl::DC4)) {
+    if (engine_.WriteControlByte(ctl::DC4)) {
       state_.WriteStopped = true;
       result_.ClosingDc4Stopped = true;
       Log("  終了ｺｰﾄﾞ(DC4)の送信を中止 受信ﾃﾞｰﾀは保存済み\n");
@@ -698,7 +699,7 @@ ReceiveResult TReceiveProcedure::Run::AbortEnding(ReceiveCause cause) {
   const int stoppedAt = state_.Phase;
   if (!noLineCheck_ && !state_.WriteStopped) {
     state_.Phase = phase::ReceiveAbortDc4;
-    engine_.WriteCommByte(ctl::DC4);
+    engine_.WriteControlByte(ctl::DC4);
   }
   Log("  受信中止　ｴﾗｰ番号 " + std::to_string(stoppedAt) + "\n");
   SaveLog();

@@ -25,7 +25,7 @@ const EiaCase kEiaTable[] = {
 TEST(EiaCodec, EveryTableEntryBothWays) {
   for (const EiaCase& c : kEiaTable) {
     uint8_t out = 0;
-    ASSERT_TRUE(codec::EiaEncode(static_cast<uint8_t>(c.ch), 0x13, out)) << c.ch;
+    ASSERT_TRUE(codec::EiaEncode(static_cast<uint8_t>(c.ch), out)) << c.ch;
     EXPECT_EQ(out, c.code) << "write " << c.ch;
     EXPECT_EQ(codec::EiaDecode(c.code), static_cast<uint8_t>(c.ch)) << "read " << int(c.code);
   }
@@ -33,7 +33,7 @@ TEST(EiaCodec, EveryTableEntryBothWays) {
 
 TEST(EiaCodec, ColonIsWrittenAsOAndReadBackAsO) {
   uint8_t out = 0;
-  ASSERT_TRUE(codec::EiaEncode(':', 0x13, out));
+  ASSERT_TRUE(codec::EiaEncode(':', out));
   EXPECT_EQ(out, 0x46);
   EXPECT_EQ(codec::EiaDecode(0x46), 'O');
 }
@@ -51,20 +51,34 @@ TEST(EiaCodec, CharactersOutsideTheTableAreNotWritten) {
   for (uint8_t ch : {uint8_t('a'), uint8_t('z'), uint8_t('\r'), uint8_t('#'), uint8_t('='), uint8_t('*'),
                      uint8_t('['), uint8_t(']'), uint8_t('\t'), uint8_t(0x00), uint8_t(0xB1)}) {
     uint8_t out = 0xEE;
-    EXPECT_FALSE(codec::EiaEncode(ch, 0x13, out)) << int(ch);
+    EXPECT_FALSE(codec::EiaEncode(ch, out)) << int(ch);
   }
 }
 
-TEST(EiaCodec, ControlCodesAndThePauseBytePassUnchanged) {
+// DC1 to DC4 pass unchanged; the pause byte 0x93 is no EIA code (its parity is even), so a data byte
+// 0x93 (the lead byte of a kanji) is not written.
+TEST(EiaCodec, ControlCodesPassUnchangedButNotThePauseByte0x93) {
   for (uint8_t c = 0x11; c <= 0x14; ++c) {
     uint8_t out = 0;
-    ASSERT_TRUE(codec::EiaEncode(c, 0x93, out));
+    ASSERT_TRUE(codec::EiaEncode(c, out));
     EXPECT_EQ(out, c);
   }
   uint8_t out = 0;
-  ASSERT_TRUE(codec::EiaEncode(0x93, 0x93, out));
-  EXPECT_EQ(out, 0x93);
-  EXPECT_FALSE(codec::EiaEncode(0x93, 0x13, out));
+  EXPECT_FALSE(codec::EiaEncode(0x93, out));
+}
+
+// Every EIA code has odd parity, so an even number of one bits marks a damaged byte; the codes that
+// stand for no character (tab 0x3E, delete 0x7F) have odd parity too and read as 0.
+TEST(EiaCodec, ParityTellsADamagedByte) {
+  for (const EiaCase& c : kEiaTable) EXPECT_TRUE(codec::EiaParityOk(c.code)) << int(c.code);
+  struct Case {
+    uint8_t b;
+    bool ok;
+  } cases[] = {{0x87, false}, {0x03, false}, {0x6A, false}, {0x00, false}, {0x3E, true}, {0x7F, true}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(codec::EiaParityOk(c.b), c.ok) << int(c.b);
+    EXPECT_EQ(codec::EiaDecode(c.b), 0) << int(c.b);
+  }
 }
 
 TEST(IsoCodec, EvenParityForEverySevenBitCharacter) {

@@ -69,6 +69,36 @@ TEST_F(ByteReader, DecodingByCode) {
   }
 }
 
+// An EIA byte with an even number of one bits is damaged; the bytes handled before decoding keep
+// their meaning, and ISO and raw bytes are taken as they come.
+TEST_F(ByteReader, AnEiaByteWithoutItsParityIsDamaged) {
+  struct Case {
+    TCodeMode mode;
+    uint8_t in, out;
+    bool damaged;
+  } cases[] = {
+      {TCodeMode::EiaCode(), 0x87, 0, true},   {TCodeMode::EiaCode(), 0x03, 0, true},
+      {TCodeMode::EiaCode(), 0x3E, 0, false},  {TCodeMode::EiaCode(), 0x7F, 0, false},
+      {TCodeMode::EiaCode(), 0x02, '2', false}, {TCodeMode::EiaCode(), 0x00, 0, false},
+      {TCodeMode::EiaCode(), 0x11, 0x11, false}, {TCodeMode::EiaCode(), 0x93, 0x93, false},
+      {TCodeMode::EiaCode(), 0x18, 0x18, false}, {TCodeMode::EiaCode(), 0x05, 0x05, false},
+      {TCodeMode::IsoCode(), 0x43, 'C', false}, {TCodeMode::Raw(), 0x87, 0x87, false},
+  };
+  for (const Case& c : cases) {
+    Open(true, c.mode);
+    EXPECT_EQ(Read(c.in), c.out) << int(c.in);
+    EXPECT_EQ(engine.LastByteDamaged(), c.damaged) << int(c.in);
+  }
+  // Once a byte has found EIA, the next one without its parity is damaged; a good read clears it.
+  Open(true, TCodeMode::None());
+  EXPECT_EQ(Read(0x0B), '%');
+  EXPECT_FALSE(engine.LastByteDamaged());
+  EXPECT_EQ(Read(0x87), 0);
+  EXPECT_TRUE(engine.LastByteDamaged());
+  EXPECT_EQ(Read(0x01), '1');
+  EXPECT_FALSE(engine.LastByteDamaged());
+}
+
 TEST_F(ByteReader, NothingToReadOrAFailedReadGivesZero) {
   EXPECT_EQ(engine.ReadCommByte(), 0);  // port not open
   Open(true, TCodeMode::Raw());
@@ -146,16 +176,24 @@ TEST_F(ByteWriter, RawOnceWritesOneByteWithoutAnyCheckOrWait) {
   EXPECT_EQ(state.LogText, "");
 }
 
-TEST_F(ByteWriter, EiaPassesTheConfiguredPauseByteSoAReceiveCanHoldTheNc) {
+// The pause byte 0x93 is no EIA code: as data it is not written, as the receive's pause it goes out
+// as itself. DC1 to DC4 go out unchanged either way.
+TEST_F(ByteWriter, InEiaOnlyTheControlPathWritesThePauseByte0x93) {
   for (bool dc3Is93 : {false, true}) {
+    SCOPED_TRACE(dc3Is93);
     options.Dc3Is93 = dc3Is93 ? "Y" : "N";
     state.Kind = kind::Receive;
     ASSERT_TRUE(engine.OpenCommPort(kind::Receive, set, options));
     state.CodeMode = TCodeMode::EiaCode();
     line.clearWritten();
-    EXPECT_FALSE(engine.WriteCommByte(engine.PauseByte()));
-    EXPECT_FALSE(engine.WriteCommByte(0x11));
-    EXPECT_EQ(line.written(), std::string(dc3Is93 ? "\x93" : "\x13") + "\x11");
+    EXPECT_FALSE(engine.WriteCommByte(0x93));
+    EXPECT_FALSE(engine.WriteCommByte(0x13));
+    EXPECT_EQ(line.written(), "\x13");
+    line.clearWritten();
+    EXPECT_FALSE(engine.WriteControlByte(engine.PauseByte()));
+    EXPECT_FALSE(engine.WriteControlByte(0x11));
+    EXPECT_FALSE(engine.WriteControlByte(0x14));
+    EXPECT_EQ(line.written(), std::string(dc3Is93 ? "\x93" : "\x13") + "\x11\x14");
   }
 }
 

@@ -248,10 +248,10 @@ TEST_F(ReceiveTargetTest, AVanishedNcEndsTheReceive) {
   }
 }
 
-// The NC's data stops on a byte that is no NC character, or on the NC's CAN: the receive is cut
-// short like one whose line went away. The whole lines kept, the unfinished one dropped, the log and
-// the message say why (the byte in hex as it came, the line as the NC sent it, its start line being
-// the first), no DC4 goes to the NC and an unattended run closes.
+// The NC's data stops on a byte that is no NC character, a damaged EIA byte or the NC's CAN: the
+// receive is cut short like one whose line went away. The whole lines kept, the unfinished one
+// dropped, the log and the message say why (the byte in hex as it came, the line as the NC sent it,
+// its start line being the first), no DC4 goes to the NC and an unattended run closes.
 TEST_F(ReceiveTargetTest, AStrayByteOrTheNcsCancelCutsTheReceiveShort) {
   struct Case {
     const char* what;
@@ -277,6 +277,19 @@ TEST_F(ReceiveTargetTest, AStrayByteOrTheNcsCancelCutsTheReceiveShort) {
       {"EIA, at the start of a line", 2, EiaBytes("%\nO10\nG1\n") + "\x05" + EiaBytes("X1\n%\n"),
        ReceiveCause::InvalidCharacter, "  NC機より予期しないﾊﾞｲﾄ(0x05)を受信した為中止 (4行目)",
        "NC機より予期しないﾊﾞｲﾄ(0x05)を受信しました｡(4行目の先頭)", "O10\r\nG1\r\n"},
+      // Every EIA code has odd parity: a byte with an even number of one bits was damaged on the way.
+      {"EIA, a damaged byte in a line", 2, EiaBytes(program + "G01") + "\x87" + EiaBytes(rest),
+       ReceiveCause::InvalidCharacter, "  NC機より予期しないﾊﾞｲﾄ(0x87)を受信した為中止 (4行目)",
+       "NC機より予期しないﾊﾞｲﾄ(0x87)を受信しました｡(4行目 ｢G01｣の後)", "O1000(TEST)\r\nG01 X10. Y-5.\r\n"},
+      {"EIA, a digit with a bit lost", 2, EiaBytes(program + "G01X") + "\x03" + EiaBytes("0." + rest),
+       ReceiveCause::InvalidCharacter, "  NC機より予期しないﾊﾞｲﾄ(0x03)を受信した為中止 (4行目)",
+       "NC機より予期しないﾊﾞｲﾄ(0x03)を受信しました｡(4行目 ｢G01 X｣の後)", "O1000(TEST)\r\nG01 X10. Y-5.\r\n"},
+      {"EIA, a damaged byte at the start of a line", 2, EiaBytes(program) + "\x6A" + EiaBytes(rest),
+       ReceiveCause::InvalidCharacter, "  NC機より予期しないﾊﾞｲﾄ(0x6A)を受信した為中止 (4行目)",
+       "NC機より予期しないﾊﾞｲﾄ(0x6A)を受信しました｡(4行目の先頭)", "O1000(TEST)\r\nG01 X10. Y-5.\r\n"},
+      {"automatic, a damaged byte just after EIA was detected", 0, EiaBytes("%") + "\x87" + EiaBytes("\nO1\nG1\n%\n"),
+       ReceiveCause::InvalidCharacter, "  NC機より予期しないﾊﾞｲﾄ(0x87)を受信した為中止 (1行目)",
+       "NC機より予期しないﾊﾞｲﾄ(0x87)を受信しました｡(1行目 ｢%｣の後)", ""},
       {"the NC's CAN", 0, IsoBytes(program + "G01X20.") + "\x18" + IsoBytes(rest), ReceiveCause::NcCancel,
        "  NC機より中止(CAN)信号を受信した為中止", "NC機より中止(CAN)信号を受信しました｡",
        "O1000(TEST)\r\nG01 X10. Y-5.\r\n"},
@@ -318,6 +331,34 @@ TEST_F(ReceiveTargetTest, AStrayByteOrTheNcsCancelCutsTheReceiveShort) {
       EXPECT_FALSE(state.ReceivedPending);
       EXPECT_EQ(host.closeProgramCalls, existed ? 1 : 0);
       EXPECT_EQ(r.CloseRequested, existed);
+    }
+  }
+}
+
+// What a tape reader passes over is passed over: the EIA codes with odd parity that stand for no
+// character (tab, delete). ISO has no parity check: an NC that sends ISO without its parity bit is
+// read.
+TEST_F(ReceiveTargetTest, NoCharacterEiaCodesAndIsoWithoutParityAreRead) {
+  struct Case {
+    const char* what;
+    int code;
+    std::string stream;
+  } cases[] = {
+      {"EIA", 2, EiaBytes("%\nO1\nG01") + "\x3E" + EiaBytes("X20.") + "\x7F" + EiaBytes("\n%\n")},
+      {"automatic, EIA", 0, EiaBytes("%\nO1\nG01") + "\x3E" + EiaBytes("X20.") + "\x7F" + EiaBytes("\n%\n")},
+      {"ISO without parity", 3, "%\nO1\nG01X20.\n%\n"},
+  };
+  for (const Case& c : cases) {
+    for (bool existed : {true, false}) {
+      SCOPED_TRACE(std::string(c.what) + (existed ? ", existing" : ", new"));
+      Reset(existed);
+      set.ReadCode = c.code;
+      ReceiveResult r = Receive(c.stream);
+      EXPECT_EQ(r.Ending, ReceiveEnding::Normal);
+      EXPECT_EQ(r.Cause, ReceiveCause::NcPercent);
+      EXPECT_EQ(Target(), "O1\r\nG01 X20.\r\n");
+      EXPECT_TRUE(Others().empty());
+      EXPECT_TRUE(prompts_.shown.empty());
     }
   }
 }

@@ -67,7 +67,7 @@ inline std::string EiaBytes(std::string_view text) {
   std::string out;
   for (char c : text) {
     uint8_t b = 0;
-    if (!codec::EiaEncode(static_cast<uint8_t>(c), 0xFF, b)) {
+    if (!codec::EiaEncode(static_cast<uint8_t>(c), b)) {
       ADD_FAILURE() << "EIA cannot code '" << c << "'";
       continue;
     }

@@ -142,6 +142,20 @@ TEST_F(SendTest, EiaSendHasNoLeadingLineFeedAndDropsWhatEiaCannotCode) {
   EXPECT_EQ(line.written().back(), '\x0B');
 }
 
+// A data byte equal to the pause byte 0x93 has even parity: an EIA NC would take it for a parity
+// error. Only the table's codes go out for data; 0x93 stays the receive's pause.
+TEST_F(SendTest, EiaSendNeverPutsThePauseByteOfAKanjiOnTheLine) {
+  set.SendCode = 1;
+  set.SendStartChar = 1;
+  set.SendEndChar = 0;
+  options.Dc3Is93 = "Y";
+  send.UseSettings(&options, &set, setNo);
+  SetText("O1000(\x93\xAE)\r\nG00X0");  // 動 in code page 932
+  Send();
+  EXPECT_NE(line.written().find(EiaBytes("O1000(")), std::string::npos);
+  EXPECT_EQ(line.written().find('\x93'), std::string::npos) << line.written();
+}
+
 TEST_F(SendTest, PausesOfTheFrame) {
   set.SendStartChar = 7;
   set.SendSpeed = 6;

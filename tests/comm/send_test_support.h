@@ -49,7 +49,7 @@ inline std::string EiaBytes(std::string_view s) {
   std::string out;
   for (char c : s) {
     uint8_t b = 0;
-    if (codec::EiaEncode(static_cast<uint8_t>(c), 0x93, b)) out += static_cast<char>(b);
+    if (codec::EiaEncode(static_cast<uint8_t>(c), b)) out += static_cast<char>(b);
   }
   return out;
 }

@@ -1,6 +1,6 @@
-// A receive that the NC cuts short, by a byte that is no NC character or by its CAN, in the middle of
-// a program: the old file stays, the whole lines that came are kept beside it, the log and the
-// message say why, and an unattended run exits with 1.
+// A receive that the NC cuts short, by a byte that is no NC character, a damaged EIA byte or its CAN,
+// in the middle of a program: the old file stays, the whole lines that came are kept beside it, the
+// log and the message say why, and an unattended run exits with 1.
 #include "e2e/e2e_support.h"
 
 using namespace e2e;
@@ -14,32 +14,39 @@ class ReceiveCutShortTest : public QObject {
 
  private slots:
   void theNcCutsTheReceiveShort_data() {
+    QTest::addColumn<bool>("eiaCode");         // the set's receive code EIA, else automatic (ISO)
     QTest::addColumn<QByteArray>("stop");      // the byte that cuts the program, as it goes on the line
     QTest::addColumn<QByteArray>("unfinished");  // the line it comes in, so far
     QTest::addColumn<QString>("logLine");
     QTest::addColumn<QString>("head");
-    QTest::newRow("stray byte") << QByteArray("\x87") << QByteArray("G01")
+    QTest::newRow("stray byte") << false << QByteArray("\x87") << QByteArray("G01")
                                 << QString::fromUtf8("  NC機より予期しないﾊﾞｲﾄ(0x87)を受信した為中止 (4行目)\n")
                                 << QString::fromUtf8("NC機より予期しないﾊﾞｲﾄ(0x87)を受信しました｡(4行目 ｢G01｣の後)");
-    QTest::newRow("CAN") << QByteArray("\x18") << QByteArray("G01X20.")
+    // 0x87 has an even number of one bits: no EIA code, a byte damaged on the way.
+    QTest::newRow("damaged EIA byte") << true << QByteArray("\x87") << QByteArray("G01")
+                                      << QString::fromUtf8("  NC機より予期しないﾊﾞｲﾄ(0x87)を受信した為中止 (4行目)\n")
+                                      << QString::fromUtf8("NC機より予期しないﾊﾞｲﾄ(0x87)を受信しました｡(4行目 ｢G01｣の後)");
+    QTest::newRow("CAN") << false << QByteArray("\x18") << QByteArray("G01X20.")
                          << QString::fromUtf8("  NC機より中止(CAN)信号を受信した為中止\n")
                          << QString::fromUtf8("NC機より中止(CAN)信号を受信しました｡");
   }
 
   void theNcCutsTheReceiveShort() {
+    QFETCH(bool, eiaCode);
     QFETCH(QByteArray, stop);
     QFETCH(QByteArray, unfinished);
     QFETCH(QString, logLine);
     QFETCH(QString, head);
     ProgramHome home;
+    auto code = eiaCode ? eia : iso;
     writeBytes(home.file("stream.bin"),
-               iso("%\nO1000(TEST)\nG01X10.Y-5.\n" + unfinished) + stop + iso("X20.\nG01X30.\nM30\n%\n"));
+               code("%\nO1000(TEST)\nG01X10.Y-5.\n" + unfinished) + stop + code("X20.\nG01X30.\nM30\n%\n"));
     writeBytes(home.file("out.nc"), kOld);
 
     NcSim nc(home.path());
     // The NC keeps its side open: the receive ends on the byte, not on a lost line.
     QVERIFY(nc.start({"wait-open", "sleep:300", "stream:" + home.file("stream.bin"), "wait-close"}));
-    home.writeSettings({{"Read1", receiveKeys(nc.port())}});
+    home.writeSettings({{"Read1", receiveKeys(nc.port(), eiaCode ? "2" : "0")}});
     Run r = runProgram(home, {"R=" + home.file("out.nc"), "N=1", "END"}, 60000);
     QVERIFY2(r.finished, "the program did not end by itself");
     QCOMPARE(r.exitStatus, QProcess::NormalExit);
