@@ -28,8 +28,8 @@ bool ReceiveFile::Begin(const std::string& target, std::string* error) {
   if (::stat(target_.c_str(), &st) == 0) {
     targetExisted_ = true;
     if (S_ISDIR(st.st_mode)) return Fail(error, EISDIR);
-    // A file the user may not write is not replaced behind his back.
-    if (::access(target_.c_str(), W_OK) != 0) return Fail(error, errno);
+    // Refused before anything is received; the replace at the end asks again.
+    if (!mayReplace(target_)) return Fail(error, errno);
   }
   // Files of receives and saves that were killed, here and for any file of this folder.
   removeStaleTempFilesBeside(target_);

@@ -190,8 +190,13 @@ int createTempBeside(const std::string& target, std::string& tempPath) {
   return -1;
 }
 
+bool mayReplace(const std::string& target) {
+  return ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) == 0 || errno == ENOENT;
+}
+
 bool replaceWithTemp(const std::string& tempPath, const std::string& target) {
-  if (::rename(tempPath.c_str(), target.c_str()) != 0) return false;
+  // Asked of the file that is there now, as late as it can be.
+  if (!mayReplace(target) || ::rename(tempPath.c_str(), target.c_str()) != 0) return false;
   // The rename itself reaches the disk with the folder.
   syncFolder(target);
   return true;

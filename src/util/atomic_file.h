@@ -13,6 +13,7 @@
 #include <string_view>
 
 // False when any step failed (the target is then unchanged); error gets the system's reason.
+// A file that this program's user may not write is not replaced (see mayReplace).
 // A symbolic link is kept and its target replaced. mode -1 keeps the mode of the file being replaced
 // (a new file gets 0666 less the umask); any other value sets that mode.
 bool writeFileAtomically(const std::string& path, std::string_view bytes, std::string* error = nullptr,
@@ -26,8 +27,15 @@ std::string resolveWriteTarget(const std::string& path);
 // the file is renamed or removed. -1 (errno set) when it cannot. tempPath gets its name.
 int createTempBeside(const std::string& target, std::string& tempPath);
 
+// Whether this program's user (its effective one) may write the file that target names, as the system
+// decides: root may write a read-only file. True when there is none. A rename onto the name needs only
+// the folder's permission, so without this a write-protected file would be replaced. A symbolic link
+// at target is not followed: a rename replaces the link itself. False with errno set when not.
+bool mayReplace(const std::string& target);
+
 // Moves a finished temporary file over target and makes the rename durable. False (errno set) when
-// the rename failed; the temporary file then stays.
+// target may not be replaced (mayReplace, asked right before the rename) or the rename failed; the
+// temporary file then stays.
 bool replaceWithTemp(const std::string& tempPath, const std::string& target);
 
 // Moves a finished temporary file to a name that no file has yet; EEXIST when one has. Durable like

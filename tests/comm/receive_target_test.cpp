@@ -2,6 +2,7 @@
 // replaces it, the chunks go to a file beside it as they arrive, a failed write keeps whole lines
 // only, a receive that brings part of a program never replaces an existing file, and a line that
 // goes away ends the receive instead of waiting for ever.
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include "comm/receive_file.h"
 #include "receive_test_support.h"
 #include "support/file_size_limit.h"
+#include "support/ordinary_user.h"
 #include "support/temp_folder.h"
 #include "util/atomic_file.h"
 #include "util/file_name.h"
@@ -423,6 +425,47 @@ TEST_F(ReceiveTargetTest, AStaleFileOfAKilledReceiveGoesAtTheNextReceive) {
   ReceiveResult r = Receive(NcCode::Iso, "%\nO1\n%\n");
   EXPECT_EQ(r.Ending, ReceiveEnding::Normal);
   EXPECT_TRUE(Others().empty());
+}
+
+// A write-protected target is not replaced, although its folder would let the received file take its
+// name: refused before the line opens, as any target that cannot be written, also for a user who is
+// that only in effect; one protected while the data comes is refused at the end, the program left
+// in the editor. The receive runs as an ordinary user; the folder lets him in.
+TEST_F(ReceiveTargetTest, AWriteProtectedTargetIsNotReplaced) {
+  ASSERT_EQ(chmod(dir.c_str(), 0777), 0);
+  const std::string refused = "受信ﾌｧｲﾙを保存できません｡\n" + state.TransferFile + "\n" + std::strerror(EACCES);
+  auto problems = [&](const ReceiveResult& r, long opens) {
+    std::string p;
+    if (r.Cause != ReceiveCause::FileFailed) p += "not a file failure; ";
+    if (line.calls().open != opens) p += "the line opened " + std::to_string(line.calls().open) + " times; ";
+    if (prompts_.shown.empty() || prompts_.shown[0].text.rfind(refused, 0) != 0)
+      p += "message: " + (prompts_.shown.empty() ? std::string("none") : prompts_.shown[0].text) + "; ";
+    if (Target() != kOld) p += "target: " + Target();
+    return p;
+  };
+
+  writeBytes(state.TransferFile, kOld);
+  ASSERT_EQ(chmod(state.TransferFile.c_str(), 0444), 0);
+  for (bool effectiveOnly : {false, true}) {
+    SCOPED_TRACE(effectiveOnly ? "set-user-id" : "ordinary user");
+    const auto receive = [&] { return problems(Receive(NcCode::Iso, "%\nO1\n%\n"), 0); };
+    EXPECT_EQ(asOrdinaryUser(receive, effectiveOnly), "");
+    EXPECT_EQ(Target(), kOld);
+    EXPECT_TRUE(Others().empty());
+  }
+
+  std::filesystem::remove(state.TransferFile);
+  EXPECT_EQ(asOrdinaryUser([&] {
+              writeBytes(state.TransferFile, kOld);
+              onPump = [&](int) {
+                if (view.lines.size() == 1) chmod(state.TransferFile.c_str(), 0444);
+              };
+              std::string p = problems(Receive(NcCode::Iso, "%\nO1\nG1\n%\n"), 1);
+              if (view.unsavedText != "O1\r\nG1\r\n") p += "left in the editor: " + view.unsavedText;
+              return p;
+            }),
+            "");
+  EXPECT_EQ(Target(), kOld);
 }
 
 }  // namespace

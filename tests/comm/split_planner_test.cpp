@@ -1,13 +1,17 @@
 #include "comm/split_planner.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "comm/split_selection.h"
+#include "support/ordinary_user.h"
 #include "support/temp_folder.h"
 #include "editor/text_lines.h"
 
@@ -176,6 +180,30 @@ TEST(SplitSave, FailedWriteIsReportedAndStops) {
   EXPECT_FALSE(out.error.empty());
   EXPECT_EQ(out.written, std::vector<std::string>{dir.file("O1000.nc")});
   EXPECT_EQ(progress, std::vector<int>{2});
+  EXPECT_FALSE(fileExists(dir.file("O3000.nc")));
+}
+
+// A write-protected file of the plan is reported like any file that cannot be written, and keeps its
+// bytes although the folder would let a new file take its name.
+TEST(SplitSave, AWriteProtectedFileIsReportedAndKept) {
+  TempFolder dir;
+  ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+  writeBytes(dir.file("O2000.nc"), "O2000(PROVEN)\r\n");
+  ASSERT_EQ(chmod(dir.file("O2000.nc").c_str(), 0444), 0);
+  BufferLines lines("O1000\nM30\nO2000\nM99\nO3000\nM99\n");
+  SplitOptions options{.Folder = dir.path(), .Extension = ".nc"};
+  const auto plan = planSplit(lines, ProgramSkipList{}, options);
+  EXPECT_EQ(asOrdinaryUser([&] {
+              const SplitOutcome out = writeSplitFiles(lines, plan, options);
+              std::string p;
+              if (out.ok) p += "written; ";
+              if (out.failedPath != dir.file("O2000.nc")) p += "failed: " + out.failedPath + "; ";
+              if (out.error != std::strerror(EACCES)) p += "reason: " + out.error + "; ";
+              if (out.written != std::vector<std::string>{dir.file("O1000.nc")}) p += "not only O1000 written";
+              return p;
+            }),
+            "");
+  EXPECT_EQ(readBytes(dir.file("O2000.nc")), "O2000(PROVEN)\r\n");
   EXPECT_FALSE(fileExists(dir.file("O3000.nc")));
 }
 

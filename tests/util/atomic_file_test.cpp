@@ -1,6 +1,7 @@
 #include "util/atomic_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <set>
 
+#include "../support/ordinary_user.h"
 #include "../support/temp_folder.h"
 #include "util/file_name.h"
 
@@ -104,6 +106,39 @@ TEST(AtomicFile, ALinkKeepsPointingAtTheReplacedFile) {
   EXPECT_TRUE(std::filesystem::is_symlink(dir.file("link.nc")));
   EXPECT_EQ(readBytes(dir.file("real.nc")), "new");
   EXPECT_EQ(resolveWriteTarget(dir.file("link.nc")), std::filesystem::canonical(dir.file("real.nc")).string());
+}
+
+// A write-protected file keeps its bytes although its folder would let a new file take its name: the
+// write fails with the system's reason and leaves nothing behind, also through a link, and for a user
+// who is that only in effect. Root may write it, as the system lets him.
+TEST(AtomicFile, AFileTheUserMayNotWriteIsNotReplaced) {
+  TempFolder dir;
+  ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+  const std::string file = dir.file("O0001.nc");
+  writeBytes(file, "O0001(PROVEN)\r\n");
+  ASSERT_EQ(chmod(file.c_str(), 0444), 0);
+  std::filesystem::create_symlink(file, dir.file("link.nc"));
+  for (const char* name : {"O0001.nc", "link.nc"}) {
+    for (bool effectiveOnly : {false, true}) {
+      SCOPED_TRACE(std::string(name) + (effectiveOnly ? ", set-user-id" : ""));
+      EXPECT_EQ(asOrdinaryUser(
+                    [&]() -> std::string {
+                      std::string error;
+                      if (writeFileAtomically(dir.file(name), "O0001(EDITED)\r\n", &error)) return "written";
+                      return error == std::strerror(EACCES) ? "" : "reason: " + error;
+                    },
+                    effectiveOnly),
+                "");
+      EXPECT_EQ(readBytes(file), "O0001(PROVEN)\r\n");
+      EXPECT_EQ(namesIn(dir.path()), (std::set<std::string>{"O0001.nc", "link.nc"}));
+    }
+  }
+  if (geteuid() == 0) {
+    std::string error;
+    EXPECT_TRUE(writeFileAtomically(file, "O0001(EDITED)\r\n", &error)) << error;
+    EXPECT_EQ(readBytes(file), "O0001(EDITED)\r\n");
+    EXPECT_EQ(std::filesystem::status(file).permissions(), std::filesystem::perms(0444));
+  }
 }
 
 // Every name the folder takes can be written: a temporary name that would pass the limit cuts the

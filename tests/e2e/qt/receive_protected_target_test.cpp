@@ -1,0 +1,83 @@
+// A receive onto a write-protected program, by an ordinary user in a folder he may write: refused
+// before the line opens, with the message and the error ending of a target that cannot be written,
+// and the program left as it was. The same user receives onto a file he may write. Root may write
+// every file: as root the test starts the program as the user "nobody".
+#include <QStandardPaths>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "e2e/e2e_support.h"
+
+using namespace e2e;
+
+namespace {
+const QByteArray kOld = "O0001(PROVEN)\r\nG00X0Y0\r\nM30\r\n";
+const QByteArray kSent = "%\nO1000(TEST)\nM30\n%\n";
+const QByteArray kStored = "O1000(TEST)\r\nM30\r\n";
+}  // namespace
+
+class ReceiveProtectedTargetTest : public QObject {
+  Q_OBJECT
+  QStringList asNobody_;
+
+ private slots:
+  void initTestCase() {
+    if (geteuid() != 0) return;
+    const QString setpriv = QStandardPaths::findExecutable("setpriv");
+    if (setpriv.isEmpty()) QSKIP("no setpriv to run the program as an ordinary user");
+    asNobody_ = {setpriv, "--reuid=65534", "--regid=65534", "--clear-groups"};
+  }
+
+  void aProtectedTargetIsRefusedBeforeTheLineOpens_data() {
+    QTest::addColumn<int>("mode");
+    QTest::newRow("writable") << 0666;
+    QTest::newRow("write-protected") << 0444;
+  }
+  void aProtectedTargetIsRefusedBeforeTheLineOpens() {
+    QFETCH(int, mode);
+    const bool refused = mode == 0444;
+    ProgramHome home;
+    QCOMPARE(chmod(home.path().toLocal8Bit().constData(), 0777), 0);
+    const QString target = home.file("O0001.nc");
+    writeBytes(target, kOld);
+    QCOMPARE(chmod(target.toLocal8Bit().constData(), static_cast<mode_t>(mode)), 0);
+    writeBytes(home.file("stream.bin"), iso(kSent));
+    NcSim nc(home.path());
+    QVERIFY(nc.start({"wait-open", "sleep:300", "stream:" + home.file("stream.bin"), "wait-close"}, 10000));
+    // The user may open the line: only the target's protection stops the receive.
+    QCOMPARE(chmod(nc.port().toLocal8Bit().constData(), 0666), 0);
+    home.writeSettings({{"Read1", receiveKeys(nc.port())}});
+
+    RunningProgram app(home, {"R=" + target, "N=1", "END"}, "yes", asNobody_);
+    const QString ending = QString::fromUtf8(refused ? "  受信中にｴﾗｰが発生した為に中止\n" : "  受信完了\n");
+    QString log;
+    for (int waited = 0; waited < 60000 && !log.endsWith(ending); waited += 100) {
+      app.waitFinished(100);
+      log = QString::fromStdString(cp932::toUtf8(home.log("_R.log").toStdString()));
+    }
+    QVERIFY2(log.endsWith(ending), qPrintable(log));
+    // A receive that failed leaves the window open, whatever "END" asked; a good one closes it.
+    QCOMPARE(app.waitFinished(refused ? 1000 : 30000), !refused);
+    app.stop();
+    Run r = app.result();
+    if (!refused) QCOMPARE(r.exitCode, 0);
+    QCOMPARE(readAll(target), refused ? kOld : kStored);
+    struct stat st {};
+    QCOMPARE(stat(target.toLocal8Bit().constData(), &st), 0);
+    QCOMPARE(static_cast<int>(st.st_mode & 07777), mode);
+    QCOMPARE(log.contains(QString::fromUtf8(" ﾎﾟｰﾄｵｰﾌﾟﾝ\n")), !refused);
+    if (refused) {
+      QVERIFY2(r.prompts.contains(QString::fromUtf8("受信ﾌｧｲﾙを保存できません｡\\n") + target + "\\n"),
+               qPrintable(r.prompts));
+    } else {
+      nc.waitFinished();
+      QCOMPARE(nc.received().toHex(' '), QByteArray("14"));   // the closing DC4
+    }
+    QCOMPARE(QDir(home.path()).entryList(QDir::Files | QDir::Hidden).filter("O0001.nc"),
+             QStringList{"O0001.nc"});
+  }
+};
+
+QTEST_MAIN(ReceiveProtectedTargetTest)
+#include "receive_protected_target_test.moc"
