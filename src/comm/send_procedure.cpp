@@ -19,6 +19,7 @@ constexpr int kTapePunch = 6;
 
 const char* const kConfirmStart =
     "NC装置側の準備を行ってください｡\n準備が出来ましたら「はい(Y)」を\n押すと送信が開始します｡";
+const char* const kLineLostLog = "  NC機との回線が切断された為中止\n";
 const char* const kBreakpointPause = "ﾌﾞﾚｰｸﾎﾟｲﾝﾄで一時停止中です\n[はい]で再開します\n";
 
 // Runs one step of an ending; a failing step must not keep the port open or the window locked.
@@ -216,7 +217,7 @@ int TSendProcedure::WaitSendStart(bool dnc) {
       if (state_.AbortRequested) return aborted();
       if (engine_.LineLost()) {
         // No start signal can come any more.
-        Log("  NC機との回線が切断された為中止\n");
+        Log(kLineLostLog);
         throw SendLineFailure();
       }
       engine_.WaitForLine(false);
@@ -272,6 +273,10 @@ class TSendProcedure::WriteGroup {
 
 bool TSendProcedure::WriteDone(bool stop) {
   state_.WriteStopped = stop;
+  if (stop && engine_.LineLostInPause) {
+    Log(kLineLostLog);
+    throw SendLineFailure();
+  }
   if (stop && engine_.LineWriteFailed) throw SendLineFailure();
   return stop;
 }

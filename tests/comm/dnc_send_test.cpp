@@ -334,6 +334,25 @@ TEST_F(DncRun, AnUnreadableNumberNamesItsLine) {
   }
 }
 
+// The NC's side goes away while it holds the run paused: the run ends as on a lost line.
+class DncLineLostInAPause : public DncRun, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(DncLineLostInAPause, EndsTheRun) {
+  SetDncText("O1\nG1X2\nG3\nM30");
+  LoseTheLineInAPause(4, GetParam());
+  state.CloseAfterTransfer = true;
+  Run();
+  EXPECT_EQ(line.written(), "O1\nG");
+  const std::vector<std::string> log = Log();
+  ASSERT_GE(log.size(), 2u);
+  EXPECT_EQ(std::vector<std::string>(log.end() - 2, log.end()),
+            (std::vector<std::string>{"  NC機との回線が切断された為中止", "  DNC送信中にｴﾗｰが発生した為中止"}));
+  EXPECT_EQ(host.closeProgramCalls, 1);
+  ExpectEnded(false);
+}
+
+INSTANTIATE_TEST_SUITE_P(HangUpOrFailedRead, DncLineLostInAPause, ::testing::Bool());
+
 // Control lines that come round again with no line sent would send nothing for ever: the GOTO
 // where the loop shows is refused. Loops that send lines, and GOTOs met again on a later pass of
 // a repeat, run on.

@@ -617,4 +617,24 @@ TEST_F(SendRun, WithoutTheSelectionOptionNothingIsSkipped) {
   EXPECT_EQ(line.written(), "O1\nG1\n");
 }
 
+// The NC's side goes away while it holds the send paused (an adapter pulled): no DC1 can come any
+// more, so the send ends as on a lost line instead of waiting for good, and an unattended run ends.
+class LineLostInAPause : public SendRun, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(LineLostInAPause, EndsTheSend) {
+  SetText("G1X2\r\nG3");
+  LoseTheLineInAPause(2, GetParam());
+  state.CloseAfterTransfer = true;
+  Send();
+  EXPECT_EQ(line.written(), "G1");
+  const std::vector<std::string> log = Log();
+  ASSERT_GE(log.size(), 2u);
+  EXPECT_EQ(std::vector<std::string>(log.end() - 2, log.end()),
+            (std::vector<std::string>{"  NC機との回線が切断された為中止", "  送信中にｴﾗｰが発生した為中止"}));
+  EXPECT_EQ(host.closeProgramCalls, 1);
+  ExpectEnded(false);
+}
+
+INSTANTIATE_TEST_SUITE_P(HangUpOrFailedRead, LineLostInAPause, ::testing::Bool());
+
 }  // namespace
