@@ -373,10 +373,7 @@ TEST_P(DncLineLostInAPause, EndsTheRun) {
   state.CloseAfterTransfer = true;
   Run();
   EXPECT_EQ(line.written(), "O1\nG");
-  const std::vector<std::string> log = Log();
-  ASSERT_GE(log.size(), 2u);
-  EXPECT_EQ(std::vector<std::string>(log.end() - 2, log.end()),
-            (std::vector<std::string>{"  NC機との回線が切断された為中止", "  DNC送信中にｴﾗｰが発生した為中止"}));
+  EXPECT_EQ(LastLogs(2), (std::vector<std::string>{"  NC機との回線が切断された為中止", "  DNC送信中にｴﾗｰが発生した為中止"}));
   EXPECT_EQ(host.closeProgramCalls, 1);
   ExpectEnded(false);
 }

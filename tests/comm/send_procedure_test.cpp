@@ -627,10 +627,7 @@ TEST_P(LineLostInAPause, EndsTheSend) {
   state.CloseAfterTransfer = true;
   Send();
   EXPECT_EQ(line.written(), "G1");
-  const std::vector<std::string> log = Log();
-  ASSERT_GE(log.size(), 2u);
-  EXPECT_EQ(std::vector<std::string>(log.end() - 2, log.end()),
-            (std::vector<std::string>{"  NC機との回線が切断された為中止", "  送信中にｴﾗｰが発生した為中止"}));
+  EXPECT_EQ(LastLogs(2), (std::vector<std::string>{"  NC機との回線が切断された為中止", "  送信中にｴﾗｰが発生した為中止"}));
   EXPECT_EQ(host.closeProgramCalls, 1);
   ExpectEnded(false);
 }
@@ -668,11 +665,8 @@ TEST_F(SendRun, AnEiaSendRefusesATextWithACharacterThatEiaCannotWrite) {
     Send();
     EXPECT_EQ(line.written(), "");
     const std::string named = std::string("｢") + c.ch + "｣(" + std::to_string(c.line) + "行目)";
-    const std::vector<std::string> log = Log();
-    ASSERT_GE(log.size(), 2u);
-    EXPECT_EQ(std::vector<std::string>(log.end() - 2, log.end()),
-              (std::vector<std::string>{"  EIAｺｰﾄﾞにない文字" + named + "の為送信中止",
-                                        "  送信中にｴﾗｰが発生した為中止"}));
+    EXPECT_EQ(LastLogs(2), (std::vector<std::string>{"  EIAｺｰﾄﾞにない文字" + named + "の為送信中止",
+                                                     "  送信中にｴﾗｰが発生した為中止"}));
     ASSERT_EQ(prompts_.shown.size(), 1u);  // not even the start is asked for
     EXPECT_EQ(prompts_.shown[0].text,
               std::string("EIAｺｰﾄﾞで送信できない文字｢") + c.ch + "｣があります｡(" + std::to_string(c.line) +

@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -156,6 +157,11 @@ class SendTest : public ::testing::Test {
     };
   }
   std::string AbortLine(int phaseNo) const { return "  送信中止　ｴﾗｰ番号 " + std::to_string(phaseNo); }
+  // The last n log lines (all of them when there are fewer).
+  std::vector<std::string> LastLogs(size_t n) const {
+    std::vector<std::string> all = Log();
+    return std::vector<std::string>(all.end() - static_cast<long>(std::min(n, all.size())), all.end());
+  }
   std::string LastLog() const {
     std::vector<std::string> all = Log();
     return all.empty() ? std::string() : all.back();
