@@ -54,6 +54,7 @@ bool TCommEngine::OpenCommPort(int kind, const TCommSetting& set, const TOptionV
   holdDepth_ = 0;
   LineWriteFailed = false;
   LineReadFailed = false;
+  LineLostInPause = false;
   TransferParams.Take(set, kind);
   Codec = CodecOptions::From(options, set);
   try {
@@ -379,9 +380,9 @@ bool TCommEngine::WriteHeld() {
 }
 
 // Reads what the NC has sent. A byte other than the pause byte is dropped; the pause byte holds
-// the write until DC1 (go on), CAN (stop) or the abort request (stop). Only the bytes already
-// waiting are read, events are processed now and then, and a failed read ends the look, so an NC
-// that keeps talking cannot hold the program here.
+// the write until DC1 (go on), CAN (stop), the abort request (stop) or the loss of the line (stop:
+// no DC1 can come any more). Only the bytes already waiting are read, events are processed now and
+// then, and a failed read ends the look, so an NC that keeps talking cannot hold the program here.
 bool TCommEngine::HonourPause() {
   unsigned pending = GetInQueueCount();
   int sincePump = 0;
@@ -405,6 +406,11 @@ bool TCommEngine::HonourPause() {
         resumed = b == ctl::DC1;
       }
       if (resumed) break;
+      // Before the wait: a hung-up line wakes it at once, so it would never sleep.
+      if (LineLost()) {
+        LineLostInPause = true;
+        return true;
+      }
       host_.processMessages();
       if (state_.AbortRequested) return true;
       WaitForLine(false);

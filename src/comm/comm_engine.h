@@ -122,6 +122,9 @@ class TCommEngine {
   bool LineWriteFailed = false;
   // A read failed since the port was last set up.
   bool LineReadFailed = false;
+  // The line went (its read failed, or it hung up with nothing left to read) while the writer
+  // waited for the NC's DC1, so the stop that WriteCommByte reported was the line's.
+  bool LineLostInPause = false;
 
   // How long a wait sleeps between two looks at the port, in milliseconds.
   static constexpr int kPollMs = 1;

@@ -57,6 +57,9 @@ void TDncSend::SendDnc() {
     PassEnd end;
     try {
       end = RunPass();
+    } catch (const UnwritableCharacter& e) {
+      send_.RefuseUnwritable(e, true);
+      return;
     } catch (const nc_numbers::UnreadableNumber& e) {
       // A refusal like the others, and a run that cannot go on: an unattended one ends too.
       try {
@@ -116,6 +119,7 @@ TDncSend::PassEnd TDncSend::RunPass() {
   }
   if (send_.PrepareSend(true) != send_result::GoOn) return PassEnd::Stopped;
   filter_ = SendFilterSettings::From(send_.Set(), send_.Options());
+  filter_.SingleByteCode = state_.CodeMode.IsEia();
   host_.setTransferStatus(1, kDncMode);
 
   if (send_.WaitSendStart(true) != send_result::GoOn) return PassEnd::Stopped;
@@ -133,9 +137,7 @@ TDncSend::PassEnd TDncSend::RunPass() {
 }
 
 TDncSend::PassEnd TDncSend::Lines() {
-  // The empty line after a final line break is no line of its own.
-  lines_ = host_.editorLineCount();
-  if (lines_ > 0 && host_.editorLine(lines_ - 1).empty()) --lines_;
+  lines_ = send_.TextLineCount();
   const bool m02AsM99 = send_.Options().DncM02AsM99 == "Y";
 
   // The editor is read-only from here on: GOTO targets are kept per program.
@@ -164,7 +166,9 @@ TDncSend::PassEnd TDncSend::Lines() {
           RefuseDeepCall();
           return PassEnd::Stopped;
         }
-        dnc_.CallRest = DncCallRemainder(line, dnc_.CallRest);
+        std::string rest = DncCallRemainder(line, dnc_.CallRest);
+        if (rest != dnc_.CallRest) callRestLine_ = m;
+        dnc_.CallRest = std::move(rest);
         dnc_.ReturnLine[dnc_.Level] = m + 1;
         dnc_.LevelLabel[dnc_.Level] = label_;
         ++dnc_.Level;
@@ -219,7 +223,7 @@ TDncSend::PassEnd TDncSend::Lines() {
 
     controlSteps = 0;
     watch = GotoWatch();
-    if (!SendLine(line)) return PassEnd::Stopped;
+    if (!SendLine(m, line)) return PassEnd::Stopped;
     if (DncEndsRun(line)) return PassEnd::Normal;
     if (++m > lines_) return PassEnd::Normal;
     host_.setTransferStatus(0, "経過時間 " + Elapsed());
@@ -295,10 +299,12 @@ void TDncSend::ReturnToCaller(int& m) {
   if (m <= lines_) host_.selectEditorLine(m - 1);
 }
 
-bool TDncSend::SendLine(const std::string& line) {
+bool TDncSend::SendLine(int m, const std::string& line) {
   state_.SkipProgram = false;
   host_.setTransferStatus(2, "＜＜ 送信中 ＞＞");
   const bool endsInLf = !line.empty() && line.back() == '\n';
+  const bool eia = state_.CodeMode.IsEia();
+  if (eia) CheckEiaLine(m, line, filter_, state_.InComment);
 
   out_.clear();
   // A lone "%" is not sent at all: no remainder, no line end, no step wait.
@@ -310,8 +316,10 @@ bool TDncSend::SendLine(const std::string& line) {
     // The remainder goes in front of a comment that ends the line, where the NC still reads it.
     const std::size_t comment = DncCommentStart(sent);
     const std::size_t at = comment == std::string_view::npos ? sent.size() : comment;
+    const bool restInComment = at < sent.size() ? false : state_.InComment;
+    if (eia) CheckEiaRemainder(callRestLine_, dnc_.CallRest, filter_, restInComment);
     rest_.clear();
-    FilterCallRemainder(dnc_.CallRest, filter_, at < sent.size() ? false : state_.InComment, rest_);
+    FilterCallRemainder(dnc_.CallRest, filter_, restInComment, rest_);
     if (send_.WriteData(sent.substr(0, at), phase::DncDataChar)) return false;
     if (send_.WriteData(rest_, phase::DncCallRest)) return false;
     dnc_.CallRest.clear();

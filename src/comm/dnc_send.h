@@ -40,7 +40,9 @@ class TDncSend {
   PassEnd Lines();
   PassEnd EndPass();
   void Prologue(int m, const std::string& line);
-  bool SendLine(const std::string& line);
+  // Sends line m; throws UnwritableCharacter before any of it goes out when the code cannot write
+  // it (or the call remainder that goes with it).
+  bool SendLine(int m, const std::string& line);
   void ReturnToCaller(int& m);
   void RefuseDeepCall();
   void RefuseGotoLoop(int m, const std::string& line);
@@ -75,6 +77,7 @@ class TDncSend {
   SendFilterSettings filter_;
   std::string out_;
   std::string rest_;  // the filtered call remainder of the line in work
+  int callRestLine_ = 0;  // the call line that TDncState::CallRest comes from
   std::string label_;  // what the transfer label shows (UTF-8)
   int64_t startMs_ = 0;
   int lines_ = 0;

@@ -22,26 +22,18 @@ bool KeepInFWord(std::string_view x, size_t m, bool inComment, bool& fState) {
   return true;
 }
 
-// Appends the character at m; a double-byte character goes out whole (its second byte is no
-// character of its own). Returns the position of its last byte.
-size_t Append(std::string_view x, size_t m, size_t limit, std::string& out) {
-  out += x[m];
-  if (cp932::isLeadByte(static_cast<unsigned char>(x[m])) && m + 1 < limit) out += x[++m];
-  return m;
-}
-}  // namespace
-
-SendFilterSettings SendFilterSettings::From(const TCommSetting& set, const TOptionValues& options) {
-  SendFilterSettings s;
-  s.SkipText = cp932::toCp932(set.SendSkipText);
-  s.CutAfterComment = options.SendAfterComment == "N";
-  s.NoSeqNumber = switchIsY(set.SendNoSeqNumber);
-  s.NoFDecimal = switchIsY(set.SendNoFDecimal);
-  return s;
+// The size of the character at m: a double-byte character goes whole (its second byte is no
+// character of its own).
+size_t CharSize(std::string_view x, size_t m, size_t limit) {
+  return cp932::isLeadByte(static_cast<unsigned char>(x[m])) && m + 1 < limit ? 2 : 1;
 }
 
-bool FilterSendLine(std::string_view line, size_t tailCut, const SendFilterSettings& s, std::string& out,
-                    bool& inComment) {
+// Runs the filters over the first line.size() - tailCut bytes of a line and hands every character
+// that goes out to give(character, its offset in the line, inComment); give returns false to stop
+// there. False for a lone
+// "%", which is skipped whole.
+template <typename Give>
+bool WalkLine(std::string_view line, size_t tailCut, const SendFilterSettings& s, bool& inComment, Give&& give) {
   std::string replaced;
   std::string_view x = line;
   if (!s.SkipText.empty() && x.find(s.SkipText) != std::string_view::npos) {
@@ -77,16 +69,80 @@ bool FilterSendLine(std::string_view line, size_t tailCut, const SendFilterSetti
     nState = false;
 
     if (s.NoFDecimal && !KeepInFWord(x, m, inComment, fState)) continue;
-    m = Append(x, m, limit, out);
+    const size_t size = CharSize(x, m, limit);
+    if (!give(x.substr(m, size), m, inComment)) break;
+    m += size - 1;
   }
   return true;
 }
 
-void FilterCallRemainder(std::string_view rest, const SendFilterSettings& s, bool inComment, std::string& out) {
+// The same for the remainder of a DNC call line. The F-word filter takes the comment state that
+// the line left; give gets the state that the remainder's own parentheses make from there.
+template <typename Give>
+void WalkRemainder(std::string_view rest, const SendFilterSettings& s, bool inComment, Give&& give) {
   bool fState = false;
+  bool inOwnComment = inComment;
   for (size_t m = 0; m < rest.size(); ++m) {
+    if (rest[m] == '(') inOwnComment = true;
+    else if (rest[m] == ')') inOwnComment = false;
     if (rest[m] == '\t') continue;
     if (s.NoFDecimal && !KeepInFWord(rest, m, inComment, fState)) continue;
-    m = Append(rest, m, rest.size(), out);
+    const size_t size = CharSize(rest, m, rest.size());
+    if (!give(rest.substr(m, size), m, inOwnComment)) break;
+    m += size - 1;
   }
+}
+
+// Appends a character that goes out; a code without double-byte characters gets none of it.
+bool Append(std::string_view ch, const SendFilterSettings& s, std::string& out) {
+  if (!(s.SingleByteCode && cp932::isLeadByte(static_cast<unsigned char>(ch[0])))) out += ch;
+  return true;
+}
+}  // namespace
+
+SendFilterSettings SendFilterSettings::From(const TCommSetting& set, const TOptionValues& options) {
+  SendFilterSettings s;
+  s.SkipText = cp932::toCp932(set.SendSkipText);
+  s.CutAfterComment = options.SendAfterComment == "N";
+  s.NoSeqNumber = switchIsY(set.SendNoSeqNumber);
+  s.NoFDecimal = switchIsY(set.SendNoFDecimal);
+  return s;
+}
+
+bool FilterSendLine(std::string_view line, size_t tailCut, const SendFilterSettings& s, std::string& out,
+                    bool& inComment) {
+  return WalkLine(line, tailCut, s, inComment, [&](std::string_view ch, size_t, bool) { return Append(ch, s, out); });
+}
+
+void FilterCallRemainder(std::string_view rest, const SendFilterSettings& s, bool inComment, std::string& out) {
+  WalkRemainder(rest, s, inComment, [&](std::string_view ch, size_t, bool) { return Append(ch, s, out); });
+}
+
+namespace {
+// A give that keeps the first character outside a comment that `writable` turns down, as it stands
+// in the text looked through (the filters may have worked on a copy).
+struct FirstRefused {
+  std::string_view text;
+  CharacterTest writable;
+  std::string_view found;
+  bool operator()(std::string_view ch, size_t at, bool inComment) {
+    if (inComment || writable(ch)) return true;
+    found = text.substr(at, ch.size());
+    return false;
+  }
+};
+}  // namespace
+
+std::string_view FirstUnwritable(std::string_view line, size_t tailCut, const SendFilterSettings& s, bool inComment,
+                                 CharacterTest writable) {
+  FirstRefused first{line, writable, {}};
+  WalkLine(line, tailCut, s, inComment, first);
+  return first.found;
+}
+
+std::string_view FirstUnwritableInRemainder(std::string_view rest, const SendFilterSettings& s, bool inComment,
+                                            CharacterTest writable) {
+  FirstRefused first{rest, writable, {}};
+  WalkRemainder(rest, s, inComment, first);
+  return first.found;
 }

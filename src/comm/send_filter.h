@@ -13,6 +13,9 @@ struct SendFilterSettings {
   bool CutAfterComment = false;  // text after "'" or ";" outside a comment is not sent
   bool NoSeqNumber = false;      // the N word at the start of a line is not sent
   bool NoFDecimal = false;       // the point that ends an F word is not sent
+  // The send's code has no double-byte characters (EIA): one in a comment is left out whole, never
+  // as a second byte that the code would write as a letter of its own. The send sets it.
+  bool SingleByteCode = false;
 
   static SendFilterSettings From(const TCommSetting& set, const TOptionValues& options);
 };
@@ -29,3 +32,17 @@ bool FilterSendLine(std::string_view line, size_t tailCut, const SendFilterSetti
 // left); every other character goes out unchanged.
 void FilterCallRemainder(std::string_view rest, const SendFilterSettings& settings, bool inComment,
                          std::string& out);
+
+// Whether the send's code can write a character (one byte, or two for a double-byte character).
+using CharacterTest = bool (*)(std::string_view ch);
+
+// The first character that FilterSendLine would send from the line outside a comment and that
+// `writable` turns down, as the line holds it; empty when there is none. inComment is the comment
+// state at the start of the line, as FilterSendLine takes it (here it is not changed).
+std::string_view FirstUnwritable(std::string_view line, size_t tailCut, const SendFilterSettings& settings,
+                                 bool inComment, CharacterTest writable);
+
+// The same for the characters that FilterCallRemainder would send from a call remainder; a comment
+// there is one that the remainder's own parentheses open, or that was open at inComment.
+std::string_view FirstUnwritableInRemainder(std::string_view rest, const SendFilterSettings& settings, bool inComment,
+                                            CharacterTest writable);

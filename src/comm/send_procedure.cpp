@@ -19,6 +19,7 @@ constexpr int kTapePunch = 6;
 
 const char* const kConfirmStart =
     "NC装置側の準備を行ってください｡\n準備が出来ましたら「はい(Y)」を\n押すと送信が開始します｡";
+const char* const kLineLostLog = "  NC機との回線が切断された為中止\n";
 const char* const kBreakpointPause = "ﾌﾞﾚｰｸﾎﾟｲﾝﾄで一時停止中です\n[はい]で再開します\n";
 
 // Runs one step of an ending; a failing step must not keep the port open or the window locked.
@@ -216,7 +217,7 @@ int TSendProcedure::WaitSendStart(bool dnc) {
       if (state_.AbortRequested) return aborted();
       if (engine_.LineLost()) {
         // No start signal can come any more.
-        Log("  NC機との回線が切断された為中止\n");
+        Log(kLineLostLog);
         throw SendLineFailure();
       }
       engine_.WaitForLine(false);
@@ -272,6 +273,10 @@ class TSendProcedure::WriteGroup {
 
 bool TSendProcedure::WriteDone(bool stop) {
   state_.WriteStopped = stop;
+  if (stop && engine_.LineLostInPause) {
+    Log(kLineLostLog);
+    throw SendLineFailure();
+  }
   if (stop && engine_.LineWriteFailed) throw SendLineFailure();
   return stop;
 }
@@ -384,6 +389,9 @@ void TSendProcedure::SendData(const ProgramSkipList* excluded) {
     PassEnd end;
     try {
       end = RunPass(excluded);
+    } catch (const UnwritableCharacter& e) {
+      RefuseUnwritable(e, false);
+      return;
     } catch (...) {
       AbortSendOnCaught(false);
       return;
@@ -413,6 +421,9 @@ TSendProcedure::PassEnd TSendProcedure::RunPass(const ProgramSkipList* excluded)
   }
   if (PrepareSend(false) != send_result::GoOn) return PassEnd::Stopped;
   filter_ = SendFilterSettings::From(Set(), o);
+  filter_.SingleByteCode = state_.CodeMode.IsEia();
+  const bool selectSend = switchIsY(o.SelectSend);
+  CheckEiaText(excluded, selectSend);
 
   const int32_t total = ClampToInt32(host_.editorTextBytes() - 1);
   SendProgress.TotalBytes = total;
@@ -444,11 +455,8 @@ TSendProcedure::PassEnd TSendProcedure::RunPass(const ProgramSkipList* excluded)
   host_.focusEditor();
   state_.StartTimeText = "開始 " + DateTimeText(host_.now()) + "\n";
 
-  // Every line of the text, the last one too whatever its length; the empty line after a final
-  // line break is no line of its own.
-  int lines = host_.editorLineCount();
-  if (lines > 0 && host_.editorLine(lines - 1).empty()) --lines;
-  const bool selectSend = switchIsY(o.SelectSend);
+  // Every line of the text, the last one too whatever its length.
+  const int lines = TextLineCount();
   state_.SkipProgram = false;
   for (int line = 1; line <= lines; ++line)
     if (!SendLine(line, excluded, selectSend, punchFeed)) return PassEnd::Stopped;
@@ -520,8 +528,7 @@ bool TSendProcedure::SendLine(int p, const ProgramSkipList* excluded, bool selec
     host_.setTransferLabel("送信中のﾌﾟﾛｸﾞﾗﾑ番号 => " + headerUtf8);
     if (state_.RecordSentHeaders) host_.addSentProgramItem(p, headerUtf8);
   }
-  if (!selectSend) state_.SkipProgram = false;
-  else if (header) state_.SkipProgram = excluded != nullptr && excluded->excludes(p);
+  state_.SkipProgram = Skips(state_.SkipProgram, p, header, selectSend, excluded);
 
   bool stepWait = true;
   if (state_.SkipProgram) {
@@ -545,6 +552,45 @@ bool TSendProcedure::SendLine(int p, const ProgramSkipList* excluded, bool selec
   if (HasEndWord(line)) host_.sleepMs(5);
   ShowRemaining();
   return true;
+}
+
+bool TSendProcedure::Skips(bool skipping, int p, bool header, bool selectSend, const ProgramSkipList* excluded) {
+  if (!selectSend) return false;
+  if (!header) return skipping;
+  return excluded != nullptr && excluded->excludes(p);
+}
+
+int TSendProcedure::TextLineCount() {
+  // The empty line after a final line break is no line of its own.
+  int lines = host_.editorLineCount();
+  if (lines > 0 && host_.editorLine(lines - 1).empty()) --lines;
+  return lines;
+}
+
+void TSendProcedure::CheckEiaText(const ProgramSkipList* excluded, bool selectSend) {
+  if (!state_.CodeMode.IsEia()) return;
+  // The window is kept alive on a long text; an abort asked for meanwhile ends the start wait.
+  constexpr int kLinesPerPump = 4096;
+  const int lines = TextLineCount();
+  bool skipping = false;
+  for (int p = 1; p <= lines; ++p) {
+    const std::string line = host_.editorLine(p - 1);
+    skipping = Skips(skipping, p, IsSendHeaderLine(line), selectSend, excluded);
+    if (!skipping) CheckEiaLine(p, line, filter_, false);
+    if (p % kLinesPerPump == 0) {
+      host_.processMessages();
+      if (state_.AbortRequested) return;
+    }
+  }
+}
+
+void TSendProcedure::RefuseUnwritable(const UnwritableCharacter& e, bool dnc) {
+  Guarded([&] { Log(e.LogText()); });
+  Guarded([&] {
+    const TWindowBounds b = host_.mainWindowBounds();
+    prompts().show(Prompt::dialog(DialogType::Error, e.Message(), PromptButtons::Ok).at(b.Left + 50, b.Top + 50));
+  });
+  EndOnError(dnc, true);
 }
 
 void TSendProcedure::PauseAtBreakpoint(int line) {

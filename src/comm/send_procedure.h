@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "comm/comm_engine.h"
+#include "comm/eia_check.h"
 #include "comm/send_filter.h"
 
 class ProgramSkipList;
@@ -106,6 +107,12 @@ class TSendProcedure {
   bool WriteLineEnd(int phaseNo);
   // n blanks of tape feed with the phase; true at the first stop.
   bool WriteFeed(int blanks, int phaseNo);
+  // The lines of the editor's text that a send walks: all of them but the empty line after a final
+  // line break.
+  int TextLineCount();
+  // The refusal of a character that the code cannot write: its log line and message, then the
+  // error ending; an unattended run closes.
+  void RefuseUnwritable(const UnwritableCharacter& e, bool dnc);
   // The title and the modified mark after a transfer: title mode 1 and no mark for an unmodified
   // document; an edited one keeps its title mode 4 and "<変更>".
   void ShowTitleAfterTransfer();
@@ -135,6 +142,10 @@ class TSendProcedure {
   // One editor line; false when the send stops.
   bool SendLine(int p, const ProgramSkipList* excluded, bool selectSend, bool punchFeed);
   bool SendOspName();
+  // An EIA send looks through every line that it is to send before anything goes out.
+  void CheckEiaText(const ProgramSkipList* excluded, bool selectSend);
+  // The selection send's skip state after line p (a header line starts or ends a skipped program).
+  static bool Skips(bool skipping, int p, bool header, bool selectSend, const ProgramSkipList* excluded);
   void ShowRemaining();
   void EndingCommon(bool dnc);
   // The result of a write for WriteByte's callers: recorded in WriteStopped, thrown after a line failure.

@@ -334,6 +334,52 @@ TEST_F(DncRun, AnUnreadableNumberNamesItsLine) {
   }
 }
 
+// An EIA DNC send looks at each line (and the call remainder that goes with it) before it goes
+// out: the line with a character that EIA cannot write outside a comment stops the run before any
+// of it is written; the lines before it have gone. The log and the message name the line (the call
+// line for its remainder) and the character; an unattended run ends.
+TEST_F(DncRun, AnEiaRunStopsBeforeALineThatEiaCannotWrite) {
+  struct Case {
+    const char* text;
+    const char* wire;
+    const char* named;  // character and line
+  } cases[] = {
+      {"O1\nX1(工具)\nY#2\nM30", "O1\nX1()\n", "｢#｣(3行目)"},
+      {"O1\nX1\ng01\nM30", "O1\nX1\n", "｢g｣(3行目)"},
+      {"O1\nX1\nG90 M98 P10 x3\nM30\nO10\nG1\nM99", "O1\nX1\n", "｢x｣(3行目)"},
+  };
+  set.SendCode = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    host.closeProgramCalls = 0;
+    state.CloseAfterTransfer = true;
+    RunAgain(cp932::toCp932(c.text));
+    EXPECT_EQ(line.written(), EiaBytes(c.wire));
+    const std::string named = c.named;
+    const std::string ch = named.substr(0, named.find("(")), at = named.substr(named.find("("));
+    ExpectRefused("  EIAｺｰﾄﾞにない文字" + named + "の為送信中止", "  DNC送信中にｴﾗｰが発生した為中止",
+                  "EIAｺｰﾄﾞで送信できない文字" + ch + "があります｡" + at + "\n送信を中止します｡");
+    EXPECT_EQ(host.closeProgramCalls, 1);
+    ExpectEnded(false);
+  }
+}
+
+// The NC's side goes away while it holds the run paused: the run ends as on a lost line.
+class DncLineLostInAPause : public DncRun, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(DncLineLostInAPause, EndsTheRun) {
+  SetDncText("O1\nG1X2\nG3\nM30");
+  LoseTheLineInAPause(4, GetParam());
+  state.CloseAfterTransfer = true;
+  Run();
+  EXPECT_EQ(line.written(), "O1\nG");
+  EXPECT_EQ(LastLogs(2), (std::vector<std::string>{"  NC機との回線が切断された為中止", "  DNC送信中にｴﾗｰが発生した為中止"}));
+  EXPECT_EQ(host.closeProgramCalls, 1);
+  ExpectEnded(false);
+}
+
+INSTANTIATE_TEST_SUITE_P(HangUpOrFailedRead, DncLineLostInAPause, ::testing::Bool());
+
 // Control lines that come round again with no line sent would send nothing for ever: the GOTO
 // where the loop shows is refused. Loops that send lines, and GOTOs met again on a later pass of
 // a repeat, run on.

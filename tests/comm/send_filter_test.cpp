@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "comm/eia_check.h"
 #include "comm/send_filter.h"
 #include "util/cp932.h"
 
@@ -106,6 +107,78 @@ TEST(SendFilterState, FromSettings) {
   EXPECT_FALSE(s.CutAfterComment);
   o.SendAfterComment = "N";
   EXPECT_TRUE(SendFilterSettings::From(set, o).CutAfterComment);
+}
+
+// What an EIA send refuses: the first character that the filters leave outside a comment and that
+// EIA cannot write, judged on the bytes that would be written.
+struct EiaCase {
+  const char* name;
+  std::string line;
+  std::string refused;  // "" when the line goes
+  bool cutAfterComment = true;
+  std::string skip = {};
+  bool inComment = false;  // the comment state at the start of the line
+};
+
+class EiaRefusal : public ::testing::TestWithParam<EiaCase> {};
+
+TEST_P(EiaRefusal, FindsTheFirstCharacterThatCannotGoOut) {
+  const EiaCase& c = GetParam();
+  SendFilterSettings s;
+  s.CutAfterComment = c.cutAfterComment;
+  s.SkipText = cp932::toCp932(c.skip);
+  const std::string line = cp932::toCp932(c.line);
+  EXPECT_EQ(cp932::toUtf8(FirstUnwritable(line, 0, s, c.inComment, EiaWritable)), c.refused);
+}
+
+const EiaCase kEiaCases[] = {
+    {"hash", "G65P9010A#1", "#"},
+    {"lowerCase", "g01 x10.", "g"},
+    {"firstOfSeveral", "X=1*[2]", "="},
+    {"kanji", "X1工", "工"},
+    {"kana", "X1ｱ", "ｱ"},
+    {"allWritable", "O1000(MAIN) G01X-1.5Y+2,/&", ""},
+    {"insideComment", "X1(#1=g 工具)", ""},
+    {"afterTheComment", "X1(A)#1", "#"},
+    {"commentOpenFromTheLineBefore", "#1)X(A)", "", true, {}, true},
+    {"noCommentInALineWithoutParenthesis", "#1)X", "#", true, {}, true},
+    {"tab", "X1\tY2", ""},
+    {"carriageReturn", "X1\r", ""},
+    {"percentIsDropped", "%X1", ""},
+    {"cutAtSemicolon", "X1;#1", ""},
+    {"semicolonSentWithOption", "X1;A", ";", false},
+    {"skipTextBecomesBlanks", "X#1", "", true, "#"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Eia, EiaRefusal, ::testing::ValuesIn(kEiaCases),
+                         [](const ::testing::TestParamInfo<EiaCase>& i) { return std::string(i.param.name); });
+
+TEST(EiaRefusal, ThePauseByteIsNoCharacterOfItsOwnButDc1ToDc4Are) {
+  EXPECT_FALSE(EiaWritable("\x93"));
+  for (const char* dc : {"\x11", "\x12", "\x13", "\x14"}) EXPECT_TRUE(EiaWritable(dc));
+  EXPECT_FALSE(EiaWritable("\x83\x41"));  // its second byte is "A", but the character is none
+}
+
+TEST(EiaRefusal, TheRefusalNamesLineAndCharacter) {
+  const UnwritableCharacter hash(12, "#");
+  EXPECT_EQ(hash.LogText(), "  EIAｺｰﾄﾞにない文字｢#｣(12行目)の為送信中止\n");
+  EXPECT_EQ(hash.Message(), "EIAｺｰﾄﾞで送信できない文字｢#｣があります｡(12行目)\n送信を中止します｡");
+  EXPECT_EQ(UnwritableCharacter(3, cp932::toCp932("工")).shown, "工");
+  EXPECT_EQ(UnwritableCharacter(3, "\x1b").shown, "0x1B");
+}
+
+// A code without double-byte characters leaves one in a comment out whole: its second byte
+// ("H", 0x48, of 工) would otherwise go out as a letter.
+TEST(SendFilterState, ASingleByteCodeLeavesDoubleByteCharactersOutWhole) {
+  SendFilterSettings s;
+  s.SingleByteCode = true;
+  std::string out;
+  bool inComment = false;
+  EXPECT_TRUE(FilterSendLine(cp932::toCp932("X1(工具A)"), 0, s, out, inComment));
+  EXPECT_EQ(out, "X1(A)");
+  out.clear();
+  FilterCallRemainder(cp932::toCp932("G90(工)"), s, false, out);
+  EXPECT_EQ(out, "G90()");
 }
 
 }  // namespace

@@ -136,9 +136,9 @@ TEST_F(SendTest, EiaSendHasNoLeadingLineFeedAndDropsWhatEiaCannotCode) {
   set.SendEndChar = 0;
   set.SendLineEnd = 1;  // CR cannot be coded: only the LF goes out
   options.NoStartLineEnd = "N";
-  SetText("O1000\r\nG00X0:a");
+  SetText("O1000\r\nG00X0:(a)");  // in a comment, what EIA cannot code is left out
   Send();
-  EXPECT_EQ(line.written(), EiaBytes("%O1000\nG00X0:\n\n%"));
+  EXPECT_EQ(line.written(), EiaBytes("%O1000\nG00X0:()\n\n%"));
   EXPECT_EQ(line.written().back(), '\x0B');
 }
 

@@ -617,4 +617,76 @@ TEST_F(SendRun, WithoutTheSelectionOptionNothingIsSkipped) {
   EXPECT_EQ(line.written(), "O1\nG1\n");
 }
 
+// The NC's side goes away while it holds the send paused (an adapter pulled): no DC1 can come any
+// more, so the send ends as on a lost line instead of waiting for good, and an unattended run ends.
+class LineLostInAPause : public SendRun, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(LineLostInAPause, EndsTheSend) {
+  SetText("G1X2\r\nG3");
+  LoseTheLineInAPause(2, GetParam());
+  state.CloseAfterTransfer = true;
+  Send();
+  EXPECT_EQ(line.written(), "G1");
+  EXPECT_EQ(LastLogs(2), (std::vector<std::string>{"  NC機との回線が切断された為中止", "  送信中にｴﾗｰが発生した為中止"}));
+  EXPECT_EQ(host.closeProgramCalls, 1);
+  ExpectEnded(false);
+}
+
+INSTANTIATE_TEST_SUITE_P(HangUpOrFailedRead, LineLostInAPause, ::testing::Bool());
+
+// ---------------------------------------------------------------- characters that EIA cannot write
+
+// An EIA send looks through the whole text before anything goes out: a character outside a
+// comment that EIA has no code for would change the program on the wire. Nothing at all is
+// written (no start code, no DC4), the log and the message name the line and the character, and
+// an unattended run ends.
+TEST_F(SendRun, AnEiaSendRefusesATextWithACharacterThatEiaCannotWrite) {
+  struct Case {
+    const char* text;
+    const char* ch;
+    int line;
+  } cases[] = {
+      {"O1\r\nG65P9010A#1\r\nM30", "#", 2},
+      {"O1\r\ng01 x10.\r\nM30", "g", 2},
+      {"O1\r\nX1(工具)\r\nM30\r\nY2工", "工", 4},
+  };
+  set.SendCode = 1;
+  set.SendStartChar = 1;
+  set.SendEndChar = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    SetText(cp932::toCp932(c.text));
+    line.clearWritten();
+    prompts_.shown.clear();
+    host.endings.clear();
+    host.finishingTimerStarts = 0;
+    host.closeProgramCalls = 0;
+    state.CloseAfterTransfer = true;
+    Send();
+    EXPECT_EQ(line.written(), "");
+    const std::string named = std::string("｢") + c.ch + "｣(" + std::to_string(c.line) + "行目)";
+    EXPECT_EQ(LastLogs(2), (std::vector<std::string>{"  EIAｺｰﾄﾞにない文字" + named + "の為送信中止",
+                                                     "  送信中にｴﾗｰが発生した為中止"}));
+    ASSERT_EQ(prompts_.shown.size(), 1u);  // not even the start is asked for
+    EXPECT_EQ(prompts_.shown[0].text,
+              std::string("EIAｺｰﾄﾞで送信できない文字｢") + c.ch + "｣があります｡(" + std::to_string(c.line) +
+                  "行目)\n送信を中止します｡");
+    EXPECT_EQ(host.closeProgramCalls, 1);
+    ExpectEnded(false);
+  }
+}
+
+// What EIA cannot write inside a comment is left out (a double-byte character whole), a TAB goes
+// nowhere, and a program that the selection send leaves out is not looked at.
+TEST_F(SendRun, AnEiaSendSendsCommentsTabsAndWhatItSends) {
+  set.SendCode = 1;
+  options.SelectSend = "Y";
+  SetText(cp932::toCp932("O1(工具 #1)\r\nX1\tY2\r\nO2\r\nX#1\r\nO3\r\nM30"));
+  ProgramSkipList excluded;
+  excluded.add(3, "O2");
+  Send(&excluded);
+  EXPECT_EQ(line.written(), EiaBytes("O1( 1)\nX1Y2\nO3\nM30\n"));
+  ExpectEnded(true);
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -138,7 +139,29 @@ class SendTest : public ::testing::Test {
       if (panel == n) out.push_back(text);
     return out;
   }
+  // The NC pauses after `after` bytes; during the pause its side of the line goes: it hangs up, or
+  // (readFails) its reads fail. A wait that never ends is cut short by the operator's abort.
+  void LoseTheLineInAPause(uint64_t after, bool readFails) {
+    line.queueIncomingAfterWritten(after, "\x13");
+    host.onProcessMessages = [this, after, readFails, lost = false](int call) mutable {
+      if (!lost && line.writtenTotal() >= after && line.pendingIncoming() == 0) {
+        lost = true;
+        if (readFails) {
+          line.setReadFails(true);
+          line.queueIncoming("\x11");
+        } else {
+          line.setHangUp(true);
+        }
+      }
+      if (call == 5000) state.AbortRequested = true;
+    };
+  }
   std::string AbortLine(int phaseNo) const { return "  送信中止　ｴﾗｰ番号 " + std::to_string(phaseNo); }
+  // The last n log lines (all of them when there are fewer).
+  std::vector<std::string> LastLogs(size_t n) const {
+    std::vector<std::string> all = Log();
+    return std::vector<std::string>(all.end() - static_cast<long>(std::min(n, all.size())), all.end());
+  }
   std::string LastLog() const {
     std::vector<std::string> all = Log();
     return all.empty() ? std::string() : all.back();

@@ -1,5 +1,6 @@
-// Sends that the NC stops: CAN during a pause, and CAN before the start. The program then stays
-// open (only a normal end closes it); the test ends it once the NC is done.
+// Sends that stop. The NC's CAN during a pause or before the start: the program then stays open
+// (only a normal end closes it); the test ends it once the NC is done. A line lost during a pause
+// and a text that the code cannot send: the unattended run ends with 1.
 #include "e2e/e2e_support.h"
 
 using namespace e2e;
@@ -53,6 +54,48 @@ class SendStopTest : public QObject {
     QVERIFY2(o.log.endsWith(QString::fromUtf8("  NC機からの開始信号待ち\n") + o.log.section('\n', -2, -2) + "\n"),
              qPrintable(o.log));
     QVERIFY2(o.log.section('\n', -2, -2).endsWith(QString::fromUtf8("  送信中止　ｴﾗｰ番号 1003")), qPrintable(o.log));
+  }
+
+  // The NC pauses and its side of the line goes (an adapter pulled; here the simulated NC ends and
+  // its pseudo-terminal closes): the send ends at once as on a lost line.
+  void aLineLostDuringAPauseEndsTheSend() {
+    LongProgram p(10000);
+    ProgramHome home;
+    NcSim nc(home.path());
+    QVERIFY(nc.start({"wait-open", "sleep:300", "rate:40000", "sendhex:11", "expect:5000", "sendhex:93", "sleep:300"}));
+    home.writeSettings({{"Send1", {{"Port", nc.port().toStdString()}, {"Speed", "5"}, {"Code", "0"}, {"Signal", "0"},
+                                   {"StartChar", "1"}, {"EndChar", "0"}, {"CRLF_Type", "0"}}}});
+    writeBytes(home.file("a.nc"), p.file);
+    Run r = runProgram(home, {"S=" + home.file("a.nc"), "N=1", "END"}, 20000);
+    const QString log = QString::fromStdString(cp932::toUtf8(home.log("_S.log").toStdString()));
+    QVERIFY2(r.finished, "the program still waits for the lost line");
+    QCOMPARE(r.exitStatus, QProcess::NormalExit);
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(log.endsWith(QString::fromUtf8("  NC機との回線が切断された為中止\n") + log.section('\n', -2, -2) + "\n"),
+             qPrintable(log));
+    QVERIFY2(log.section('\n', -2, -2).endsWith(QString::fromUtf8("  送信中にｴﾗｰが発生した為中止")), qPrintable(log));
+  }
+
+  // EIA has no code for "#": sent, G65P9010A#1 would reach the NC as G65P9010A1. Nothing at all goes
+  // on the wire; the log and the message name the line and the character; the run ends with 1.
+  void anEiaSendRefusesACharacterWithoutAnEiaCode() {
+    ProgramHome home;
+    NcSim nc(home.path());
+    QVERIFY(nc.start({"wait-open", "sleep:300", "sendhex:11", "sleep:30000"}));
+    home.writeSettings({{"Send1", {{"Port", nc.port().toStdString()}, {"Speed", "5"}, {"Code", "1"}, {"Signal", "0"},
+                                   {"StartChar", "1"}, {"EndChar", "0"}, {"CRLF_Type", "0"}}}});
+    writeBytes(home.file("prog.nc"), "O9000\r\nG65P9010A#1\r\nM30\r\n");
+    Run r = runProgram(home, {"S=" + home.file("prog.nc"), "N=1", "END"}, 20000);
+    QVERIFY2(r.finished, "the program did not end by itself");
+    QCOMPARE(r.exitStatus, QProcess::NormalExit);
+    QCOMPARE(r.exitCode, 1);
+    QTest::qWait(500);  // a byte still on its way would be in the record by now
+    QCOMPARE(nc.received().toHex(' '), QByteArray());
+    const QString log = QString::fromStdString(cp932::toUtf8(home.log("_S.log").toStdString()));
+    QVERIFY2(log.endsWith(QString::fromUtf8("  EIAｺｰﾄﾞにない文字｢#｣(2行目)の為送信中止\n") + log.section('\n', -2, -2) + "\n"),
+             qPrintable(log));
+    QVERIFY2(log.section('\n', -2, -2).endsWith(QString::fromUtf8("  送信中にｴﾗｰが発生した為中止")), qPrintable(log));
+    QVERIFY2(r.prompts.contains(QString::fromUtf8("EIAｺｰﾄﾞで送信できない文字｢#｣があります｡(2行目)")), qPrintable(r.prompts));
   }
 };
 
