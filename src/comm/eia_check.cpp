@@ -25,10 +25,8 @@ bool EiaWritable(std::string_view ch) {
   if (ch.size() != 1) return false;
   const uint8_t c = static_cast<uint8_t>(ch[0]);
   if (c == ctl::CR) return true;
-  // DC3 stands for the pause byte, so no other byte passes as the pause byte: only the table and
-  // DC1 to DC4 count.
   uint8_t out = 0;
-  return codec::EiaEncode(c, ctl::DC3, out);
+  return codec::EiaEncode(c, out);
 }
 
 UnwritableCharacter::UnwritableCharacter(int lineNo, std::string_view ch)
