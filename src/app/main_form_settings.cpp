@@ -12,6 +12,7 @@
 #include "util/cp932.h"
 #include "util/font_names.h"
 #include "config/file_types.h"
+#include "config/ini_file.h"
 #include "config/main_ini.h"
 #include "config/options.h"
 #include "config/qt/setdata_form.h"
@@ -163,8 +164,7 @@ void TMainForm::FormClose() {
   if (!config::writeAtClose(IniPath, config::settingIniPath(), v, CurrentSetNo, config::currentCommSetting(),
                             &error)) {
     // Reported once; the program still closes.
-    prompts().show(placedDialog(DialogType::Error, "設定ﾌｧｲﾙに書き込めません｡\n" + IniPath + "\n" + error,
-                                PromptButtons::Ok));
+    prompts().show(placedDialog(DialogType::Error, config::unwritableSettingsText(IniPath, error), PromptButtons::Ok));
   }
   Utility.ScreenSaverActive(true);
 }
@@ -210,7 +210,7 @@ void TMainForm::storeBoundsOfCurrentSet() {
   std::string error;
   if (!config::storeBoundsForSet(config::settingIniPath(), IniPath, CurrentSetNo, config::currentCommSetting(),
                                  currentBounds(), &error))
-    prompts().show(placedDialog(DialogType::Error, "設定ﾌｧｲﾙに書き込めません｡\n" + error, PromptButtons::Ok));
+    prompts().show(placedDialog(DialogType::Error, config::unwritableSettingsText("", error), PromptButtons::Ok));
 }
 
 void TMainForm::Set1Click(int tag) {

@@ -466,6 +466,10 @@ bool IniFile::flush(std::string* error) {
   return true;
 }
 
+std::string unwritableSettingsText(const std::string& path, const std::string& reason) {
+  return "設定ﾌｧｲﾙに書き込めません｡\n" + (path.empty() ? "" : path + "\n") + reason;
+}
+
 bool writeIniString(const std::string& path, std::string_view section, std::string_view key,
                     std::string_view value, std::string* error) {
   IniFile ini(path);

@@ -130,6 +130,10 @@ class IniFile {
   std::vector<Write> pending_;
 };
 
+// What the user is told when a settings file cannot be written: the file (when one is named) and
+// the reason.
+std::string unwritableSettingsText(const std::string& path, const std::string& reason);
+
 // One key written at once (a dialog storing its position).
 bool writeIniString(const std::string& path, std::string_view section, std::string_view key,
                     std::string_view value, std::string* error = nullptr);

@@ -13,6 +13,8 @@ namespace cp932 {
 namespace {
 
 constexpr char32_t kEscapeBase = 0xF700;   // U+F700 + byte stands for a byte that is no character
+// The bytes that can stand so: all but ASCII, and ASCII only as the trail byte of a pair.
+constexpr char32_t kEscapeFirst = kEscapeBase + 0x40, kEscapeLast = kEscapeBase + 0xFF;
 constexpr uint16_t kNone = 0xFFFF;
 
 struct Tables {
@@ -71,6 +73,7 @@ const Tables& tables() {
     for (int lead = 0x81; lead <= 0xFC; ++lead) {
       if (!isLeadByte(static_cast<unsigned char>(lead))) continue;
       for (int trail = 0x40; trail <= 0xFC; ++trail) {
+        if (!isTrailByte(static_cast<unsigned char>(trail))) continue;
         char two[2] = {static_cast<char>(lead), static_cast<char>(trail)};
         char32_t cp = decodeOne(two, 2);
         if (cp == 0) continue;
@@ -166,13 +169,17 @@ size_t decodeBytes(std::string_view in, bool textEnds, Sink& sink) {
     }
     if (isLeadByte(b)) {
       if (i + 1 == in.size() && !textEnds) return i;
-      if (i + 1 < in.size()) {
-        char32_t cp = t.pair[b << 8 | static_cast<unsigned char>(in[i + 1])];
-        if (cp != 0) {
+      const unsigned char trail = i + 1 < in.size() ? static_cast<unsigned char>(in[i + 1]) : 0;
+      if (isTrailByte(trail)) {
+        // Taking the trail byte as a character of its own would pair it with the byte after it.
+        if (char32_t cp = t.pair[b << 8 | trail]) {
           sink.put(cp);
-          ++i;
-          continue;
+        } else {
+          sink.put(kEscapeBase + b);
+          sink.put(kEscapeBase + trail);
         }
+        ++i;
+        continue;
       }
     }
     char32_t cp = t.single[b];
@@ -195,8 +202,7 @@ void PieceDecoder::run(std::string_view piece, Sink& sink) {
   if (piece.empty()) return;
   size_t from = 0;
   if (hasPending_) {
-    // The held lead byte with the piece's first byte; should they be no character, the first byte
-    // starts the piece anew.
+    // The held lead byte with the piece's first byte: its trail byte, or else a byte of its own.
     const char two[2] = {pending_, piece[0]};
     hasPending_ = false;
     from = decodeBytes(std::string_view(two, 2), false, sink) - 1;
@@ -252,7 +258,7 @@ std::string toCp932(std::string_view in, bool* lossless) {
       continue;
     }
     char32_t cp = nextUtf8(in, i);
-    if (cp >= kEscapeBase + 0x80 && cp <= kEscapeBase + 0xFF) {
+    if (cp >= kEscapeFirst && cp <= kEscapeLast) {
       out.push_back(static_cast<char>(cp - kEscapeBase));
       continue;
     }
@@ -268,7 +274,8 @@ std::string toCp932(std::string_view in, bool* lossless) {
     }
   }
   // An escaped lead byte can pair with whatever an edit put after it ("X\x81" followed by "@" reads
-  // back as U+3000): the bytes are lossless only when they decode to the very same text.
+  // back as U+3000), an escaped ASCII trail byte that lost its lead byte reads back as ASCII: the
+  // bytes are lossless only when they decode to the very same text.
   if (lossless) *lossless = ok && toUtf8(out) == in;
   return out;
 }

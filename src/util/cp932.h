@@ -9,8 +9,13 @@ namespace cp932 {
 // Shift-JIS lead byte of a double-byte character.
 inline bool isLeadByte(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 
+// Second byte of a double-byte character.
+inline bool isTrailByte(unsigned char b) { return b >= 0x40 && b <= 0xFC && b != 0x7F; }
+
 // Bytes that are no CP932 character, or that would not encode back to the same bytes, become
-// the private-use code point U+F700 + byte, so that toCp932(toUtf8(x)) == x for every x.
+// the private-use code point U+F700 + byte, so that toCp932(toUtf8(x)) == x for every x. A lead
+// byte and a trail byte always go together: a pair that is no such character (a code whose
+// character has another standard code, 87 9A for "∵" among them) is two such bytes, never split.
 std::string toUtf8(std::string_view cp932Bytes);
 
 // Decodes a text that arrives in pieces to exactly what toUtf8 gives for the whole of it: a lead

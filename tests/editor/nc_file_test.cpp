@@ -117,6 +117,24 @@ TEST(NcFile, PiecesAgreeWithTheWholeFileReading) {
   }
 }
 
+// A double-byte code whose character has another standard code shows as two unknown bytes; the
+// character after it stays itself, whichever way the file is read.
+TEST(NcFile, ACodeWithASecondFormLeavesTheNextCharacterAlone) {
+  const std::string bytes = "O1(\x87\x9A" "A)\r\nG01(\x87\x9A\x87\x90)\r\n";
+  const std::string unknown = "\xEF\x9E\x87\xEF\x9E\x9A";   // 87 and 9A as unknown bytes
+  const std::string expected = "O1(" + unknown + "A)\r\nG01(" + unknown + "\xEF\x9E\x87\xEF\x9E\x90)\r\n";
+  EXPECT_EQ(decodePlainText(bytes), expected);
+  TempFolder dir;
+  const std::string path = dir.file("f.nc");
+  writeBytes(path, bytes);
+  for (size_t pieceBytes : {size_t{1}, size_t{4}, size_t{5}, kFilePieceBytes}) {
+    std::string text;
+    EXPECT_TRUE(decodePlainFile(path, static_cast<int64_t>(bytes.size()), [&](std::string_view piece) { text += piece; },
+                                pieceBytes));
+    EXPECT_EQ(text, expected) << "pieces of " << pieceBytes;
+  }
+}
+
 TEST(NcFile, PiecesStopAtTheSurveyedSizeAndAtAnUnreadableFile) {
   TempFolder dir;
   const std::string path = dir.file("f.nc");

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 TEST(Cp932, DecodesKanaKanjiAndAscii) {
@@ -30,6 +31,45 @@ TEST(Cp932, EveryByteStringSurvivesTheRoundTrip) {
     for (char& ch : s) ch = static_cast<char>(rng());
     ASSERT_EQ(cp932::toCp932(cp932::toUtf8(s)), s);
   }
+}
+
+namespace {
+// The text that stands for a byte that is no character.
+std::string unknownByte(unsigned char b) {
+  const char32_t cp = 0xF700 + b;
+  return {static_cast<char>(0xE0 | cp >> 12), static_cast<char>(0x80 | (cp >> 6 & 0x3F)),
+          static_cast<char>(0x80 | (cp & 0x3F))};
+}
+}  // namespace
+
+// A lead byte and its trail byte are one character, or else two unknown bytes: never a character
+// that is not in the file, and never is the trail byte taken as the start of the next character.
+TEST(Cp932, ADoubleByteCodeIsNeverSplit) {
+  for (int lead = 0x81; lead <= 0xFC; ++lead) {
+    if (!cp932::isLeadByte(static_cast<unsigned char>(lead))) continue;
+    for (int trail = 0x40; trail <= 0xFC; ++trail) {
+      if (trail == 0x7F) continue;
+      const std::string pair{static_cast<char>(lead), static_cast<char>(trail)};
+      const std::string text = cp932::toUtf8(pair + "A");
+      ASSERT_EQ(cp932::toCp932(text), pair + "A") << std::hex << lead << trail;
+      ASSERT_GE(text.size(), 2u);
+      ASSERT_EQ(text.back(), 'A') << std::hex << lead << trail;
+      // One character that is these very bytes, or the two bytes as unknown ones.
+      const std::string shown = text.substr(0, text.size() - 1);
+      if (shown == unknownByte(lead) + unknownByte(trail)) continue;
+      const auto characters = std::count_if(shown.begin(), shown.end(), [](char c) { return (c & 0xC0) != 0x80; });
+      ASSERT_EQ(characters, 1) << std::hex << lead << trail;
+      ASSERT_EQ(cp932::toCp932(shown), pair) << std::hex << lead << trail;
+    }
+  }
+  // Codes with a second form (NEC row 13, the NEC-selected IBM rows, the IBM rows).
+  EXPECT_EQ(cp932::toUtf8("\x87\x9A\x41"), unknownByte(0x87) + unknownByte(0x9A) + "A");
+  EXPECT_EQ(cp932::toUtf8("\x87\x9A\x87\x90"),
+            unknownByte(0x87) + unknownByte(0x9A) + unknownByte(0x87) + unknownByte(0x90));
+  EXPECT_EQ(cp932::toUtf8("\xED\x40\x41"), unknownByte(0xED) + unknownByte(0x40) + "A");
+  EXPECT_EQ(cp932::toUtf8("\xFA\x5B\x41"), unknownByte(0xFA) + unknownByte(0x5B) + "A");
+  // A typed character becomes its standard code.
+  EXPECT_EQ(cp932::toCp932("∵≒￢"), "\x81\xE6\x81\xE0\x81\xCA");
 }
 
 TEST(Cp932, CharactersCp932LacksAreReported) {
@@ -109,6 +149,9 @@ TEST(Cp932, PiecesDecodeAsTheWholeText) {
       {"empty pieces", "\x82\xA0", {0, 0, 1, 1, 2}},
       {"a kana at a cut", "\xB1\xB2", {1}},
       {"invalid bytes at cuts", "\x80\xFD\xFE\xFF", {1, 2, 3}},
+      {"a second-form code cut after its lead byte", "\x87\x9A\x41", {1}},
+      {"a second-form code cut before the next byte", "\x87\x9A\x87\x90", {2, 3}},
+      {"an unknown pair with an ASCII trail byte", "\xED\x40\x41", {1}},
   };
   for (const Case& c : cases) {
     PieceResult r = decodeInPieces(c.bytes, c.cuts);

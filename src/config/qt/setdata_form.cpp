@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <initializer_list>
 
+#include "config/ini_file.h"
 #include "config/main_ini.h"
 #include "config/options.h"
 #include "config/setdata_rules.h"
@@ -667,8 +668,7 @@ void TSetdataForm::Button1Click() {
   const std::string path = config::settingIniPath();
   std::string error;
   if (!config::saveSetdata(path, n, editedSet(waitMs), SRChkBox1->isChecked(), &error)) {
-    prompts().show(Prompt::dialog(DialogType::Error, "設定ﾌｧｲﾙに書き込めません｡\n" + path + "\n" + error,
-                                  PromptButtons::Ok)
+    prompts().show(Prompt::dialog(DialogType::Error, config::unwritableSettingsText(path, error), PromptButtons::Ok)
                        .at(x() + 50, y() + 50));
     return;
   }

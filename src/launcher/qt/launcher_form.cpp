@@ -13,6 +13,7 @@
 #include <QTextDocument>
 #include <QUrl>
 
+#include "config/ini_file.h"
 #include "launcher/launcher_layout.h"
 #include "launcher/launcher_sets.h"
 #include "launcher/launcher_settings.h"
@@ -244,5 +245,9 @@ void TForm1::closeEvent(QCloseEvent* e) {
 
 void TForm1::FormClose() {
   launcher::LauncherSettings s{x(), y(), ExePath, Disp};
-  launcher::writeLauncherSettings(launcher::launcherIniPath(), s);
+  const std::string path = launcher::launcherIniPath();
+  std::string error;
+  // Reported once; the launcher still closes.
+  if (!launcher::writeLauncherSettings(path, s, &error))
+    prompts().show(Prompt::dialog(DialogType::Error, config::unwritableSettingsText(path, error), PromptButtons::Ok));
 }

@@ -4,6 +4,9 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include <QKeySequence>
 
 #include "launcher/qt/launcher_form.h"
@@ -131,6 +134,33 @@ class LauncherWindowTest : public QObject {
     QVERIFY(again->op_v->isChecked());
     QCOMPARE(geometryOf(*again, 12), QRect(125, 255, 125, 50));
     QCOMPARE(again->pos(), QPoint(30, 40));
+  }
+
+  // Settings that cannot be written (TesMenu.INI is a folder; root writes anywhere else) are reported
+  // at the close with the file and the reason; a writable file takes them without a word.
+  void settingsThatCannotBeWrittenAreReported() {
+    const QString iniPath = QString::fromStdString(ini());
+    QVERIFY(QDir().mkpath(iniPath));
+    {
+      auto form = open();
+      form->op_v->trigger();
+      form->close();
+    }
+    QVERIFY(QDir().rmdir(iniPath));
+    QCOMPARE(prompts_.shown.size(), size_t(1));
+    QCOMPARE(QString::fromStdString(prompts_.shown[0].caption), QString::fromUtf8("エラー"));
+    const QString text = QString::fromStdString(prompts_.shown[0].text);
+    QVERIFY2(text.startsWith(QString::fromUtf8("設定ﾌｧｲﾙに書き込めません｡\n") + iniPath + "\n"), qPrintable(text));
+    QVERIFY2(text.endsWith(QString::fromLocal8Bit(std::strerror(EISDIR))), qPrintable(text));
+
+    prompts_.shown.clear();
+    {
+      auto form = open();
+      form->op_v->trigger();
+      form->close();
+    }
+    QVERIFY(prompts_.shown.empty());
+    QVERIFY(QString::fromStdString(readBytes(ini())).contains("Disp=1\r\n"));
   }
 
   void aClickStartsTesvoV3WithItsSet() {
