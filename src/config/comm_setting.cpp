@@ -28,6 +28,8 @@ void readReceiveAndSend(const IniFile& ini, int n, TCommSetting& s) {
 
   s.SendSpeed = ini.readInteger(w, "Speed", d.SendSpeed);
   s.SendCode = ini.readInteger(w, "Code", d.SendCode);
+  // A code that is none of the list (an edited file) sends as ISO, as one that is no number does.
+  if (s.SendCode < 0 || s.SendCode >= kSendCodeCount) s.SendCode = d.SendCode;
   s.SendStopBits = ini.readInteger(w, "STbit", d.SendStopBits);
   s.SendPort = ini.readString(w, "Port", d.SendPort);
   s.SendStartSignal = ini.readInteger(w, "Signal", d.SendStartSignal);

@@ -77,6 +77,8 @@ extern int CurrentSetNo;
 namespace config {
 
 constexpr int kSetCount = 12;
+// The send codes: ISO, EIA, ASCII and free framing.
+constexpr int kSendCodeCount = 4;
 
 // n when it is a set number, else 1 (a stored or passed number outside 1..12 selects set 1).
 int validSetNo(int n);

@@ -113,6 +113,18 @@ TEST_F(CommSettingTest, BadNumbersGiveDefaultsAndBooleansNeedANonZeroNumber) {
   EXPECT_EQ(s.FontSize, 12);
 }
 
+TEST_F(CommSettingTest, ASendCodeOutsideItsListReadsAsIso) {
+  // The receive code is left as stored: its readers cope with any number.
+  for (const char* code : {"9", "-1", "4", "x", "3"}) {
+    writeBytes(settingPath, std::string("[Send1]\r\nCode=") + code + "\r\n[Read1]\r\nCode=" + code + "\r\n");
+    const int expected = std::string(code) == "3" ? 3 : 0;
+    EXPECT_EQ(config::readCommSetting(settingPath, 1).SendCode, expected) << code;
+    config::loadCommSetting(settingPath, 1);
+    EXPECT_EQ(CommSettings[1].SendCode, expected) << code;
+    EXPECT_EQ(CommSettings[1].ReadCode, config::parseProfileInt(code, 0)) << code;
+  }
+}
+
 TCommSetting changedSet() {
   TCommSetting s;
   s.ReadSpeed = 6, s.ReadCode = 4, s.ReadStopBits = 0, s.ReadPort = "設定ﾎﾟｰﾄ無し", s.ReadPrefixChange = 2;
