@@ -221,13 +221,10 @@ TEST_F(CommSettingTest, ASaveWritesOnlyTheKeysChangedFromWhatTheDialogShowed) {
   c.FontSize = 20;
   c.PosTop = 77;
   ASSERT_TRUE(config::writeCommSetting(settingPath, 3, c, true, &shownC));
-  config::IniFile ini(settingPath);
-  EXPECT_EQ(ini.readString("Setting3", "Font Chg", ""), "1");
-  EXPECT_EQ(ini.readString("Setting3", "Font Size", ""), "20");
-  EXPECT_EQ(ini.readString("Setting3", "Pos Top", ""), "77");
-  EXPECT_EQ(ini.readString("Setting3", "Pos Left", ""), "0");
-  EXPECT_EQ(ini.readString("Setting3", "Font Name", ""), "Other");
-  EXPECT_EQ(ini.readString("Setting3", "Pos Chg", ""), "1");
+  const config::IniFile ini(settingPath);
+  const std::pair<const char*, const char*> stored[] = {{"Font Chg", "1"}, {"Font Size", "20"}, {"Pos Top", "77"},
+                                                        {"Pos Left", "0"}, {"Font Name", "Other"}, {"Pos Chg", "1"}};
+  for (const auto& [key, value] : stored) EXPECT_EQ(ini.readString("Setting3", key, ""), value) << key;
 }
 
 TEST(WorkAreaRule, KeepsTopAndLeftInsideWithoutResizing) {
