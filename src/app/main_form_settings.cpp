@@ -68,6 +68,7 @@ void TMainForm::FormCreate() {
   CurrentSetNo = v.SetNo;
   OptionValues = v.Options;
   PrintOptions = v.Print;
+  config::MainIniStored = {v.Options, v.Print};
   RichEdit1->setWrapMode(QsciScintilla::WrapNone);
   Transfer.AbortClicked = false;
   FileFilter = config::buildFileFilter(OptionValues);
@@ -162,7 +163,7 @@ void TMainForm::FormClose() {
   v.Print = PrintOptions;
   std::string error;
   if (!config::writeAtClose(IniPath, config::settingIniPath(), v, CurrentSetNo, config::currentCommSetting(),
-                            &error)) {
+                            &config::MainIniStored, &error)) {
     // Reported once; the program still closes.
     prompts().show(placedDialog(DialogType::Error, config::unwritableSettingsText(IniPath, error), PromptButtons::Ok));
   }

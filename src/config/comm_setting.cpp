@@ -1,6 +1,9 @@
 #include "config/comm_setting.h"
 
+#include <vector>
+
 #include "config/ini_file.h"
+#include "config/ini_keys.h"
 #include "util/program_folder.h"
 
 std::array<TCommSetting, 13> CommSettings;
@@ -28,6 +31,8 @@ void readReceiveAndSend(const IniFile& ini, int n, TCommSetting& s) {
 
   s.SendSpeed = ini.readInteger(w, "Speed", d.SendSpeed);
   s.SendCode = ini.readInteger(w, "Code", d.SendCode);
+  // A code that is none of the list (an edited file) sends as ISO, as one that is no number does.
+  if (s.SendCode < 0 || s.SendCode >= kSendCodeCount) s.SendCode = d.SendCode;
   s.SendStopBits = ini.readInteger(w, "STbit", d.SendStopBits);
   s.SendPort = ini.readString(w, "Port", d.SendPort);
   s.SendStartSignal = ini.readInteger(w, "Signal", d.SendStartSignal);
@@ -72,6 +77,77 @@ void readSettingRest(const IniFile& ini, int n, TCommSetting& s) {
   s.PosHeight = ini.readInteger(g, "Pos Height", d.PosHeight);
   s.PosWidth = ini.readInteger(g, "Pos Width", d.PosWidth);
 }
+
+using S = TCommSetting;
+
+// A key of a set, its section named without the set's number. Font and Place keys are written only
+// with the font box ticked; Place keys hold the main window's bounds.
+struct SetKey {
+  IniKey<S> key;
+  enum Group { Always, Font, Place } group = Always;
+};
+
+SetKey text(const char* section, const char* key, std::string S::*m, SetKey::Group g = SetKey::Always) {
+  return {{section, key, m}, g};
+}
+SetKey number(const char* section, const char* key, int S::*m, SetKey::Group g = SetKey::Always) {
+  return {{section, key, nullptr, nullptr, m}, g};
+}
+SetKey flag(const char* section, const char* key, bool S::*m, SetKey::Group g) {
+  return {{section, key, nullptr, m}, g};
+}
+
+// In the order a save writes them.
+const SetKey kSetKeys[] = {
+    text("Setting", "Name", &S::Name),
+    text("Setting", "Mail_Flg", &S::MailNotify),
+    text("Setting", "Mail_Address", &S::MailAddress),
+    text("Setting", "Mail_Subject", &S::MailSubject),
+    text("Setting", "DirPath_Sub", &S::Folder),
+    flag("Setting", "Font Chg", &S::OwnFont, SetKey::Font),
+    text("Setting", "Font Name", &S::FontName, SetKey::Font),
+    number("Setting", "Font Size", &S::FontSize, SetKey::Font),
+    number("Setting", "Font Color", &S::FontColor, SetKey::Font),
+    number("Setting", "Screen Color", &S::ScreenColor, SetKey::Font),
+    flag("Setting", "Pos Chg", &S::OwnPosition, SetKey::Font),
+    number("Setting", "Pos Top", &S::PosTop, SetKey::Place),
+    number("Setting", "Pos Left", &S::PosLeft, SetKey::Place),
+    number("Setting", "Pos Height", &S::PosHeight, SetKey::Place),
+    number("Setting", "Pos Width", &S::PosWidth, SetKey::Place),
+    number("Read", "Speed", &S::ReadSpeed),
+    number("Read", "Code", &S::ReadCode),
+    number("Read", "STbit", &S::ReadStopBits),
+    text("Read", "Port", &S::ReadPort),
+    number("Read", "Change", &S::ReadPrefixChange),
+    number("Read", "Word", &S::ReadSpaces),
+    number("Read", "Signal", &S::ReadStartSignal),
+    number("Read", "RSignal", &S::ReadPunchSignal),
+    number("Read", "Buff", &S::ReadBuffer),
+    number("Read", "EndCode", &S::ReadLineEnd),
+    number("Read", "Control", &S::ReadFlowControl),
+    number("Read", "S&E_Char", &S::ReadPercent),
+    number("Send", "Speed", &S::SendSpeed),
+    number("Send", "Code", &S::SendCode),
+    number("Send", "STbit", &S::SendStopBits),
+    text("Send", "Port", &S::SendPort),
+    number("Send", "Signal", &S::SendStartSignal),
+    number("Send", "StartChar", &S::SendStartChar),
+    number("Send", "EndChar", &S::SendEndChar),
+    number("Send", "Feed", &S::SendFeed),
+    number("Send", "Buff", &S::SendBuffer),
+    number("Send", "InvTime", &S::SendWaitMs),
+    number("Send", "Control", &S::SendFlowControl),
+    number("Send", "Chk Count", &S::SendCheckCount),
+    number("Send", "CRLF_Type", &S::SendLineEnd),
+    number("Send", "DNC_Send", &S::SendDnc),
+    text("Send", "SendMsg", &S::SendSkipText),
+    text("Send", "F_non", &S::SendNoFDecimal),
+    text("Send", "N_non", &S::SendNoSeqNumber),
+    number("Send", "Parity", &S::SendParity),
+    number("Send", "DataLength", &S::SendDataBits),
+    number("Read", "Parity", &S::ReadParity),
+    number("Read", "DataLength", &S::ReadDataBits),
+};
 
 void writePosition(IniFile& ini, int n, const TWindowBounds& b) {
   const std::string g = settingSection(n);
@@ -122,62 +198,23 @@ std::array<std::string, kSetCount> readSetNames(const std::string& settingPath) 
   return names;
 }
 
-bool writeCommSetting(const std::string& settingPath, int n, const TCommSetting& s, bool writeFontAndPosition,
-                      std::string* error) {
+bool writeCommSetting(const std::string& settingPath, int n, const TCommSetting& set, bool writeFontAndPosition,
+                      TCommSetting* shown, std::string* error) {
   n = validSetNo(n);
+  TCommSetting s = set;
+  if (writeFontAndPosition) s.OwnFont = true;
   IniFile ini(settingPath);
-  const std::string g = settingSection(n), r = readSection(n), w = sendSection(n);
-  ini.writeString(g, "Name", s.Name);
-  ini.writeString(g, "Mail_Flg", s.MailNotify);
-  ini.writeString(g, "Mail_Address", s.MailAddress);
-  ini.writeString(g, "Mail_Subject", s.MailSubject);
-  ini.writeString(g, "DirPath_Sub", s.Folder);
-  if (writeFontAndPosition) {
-    ini.writeBool(g, "Font Chg", true);
-    ini.writeString(g, "Font Name", s.FontName);
-    ini.writeInteger(g, "Font Size", s.FontSize);
-    ini.writeInteger(g, "Font Color", s.FontColor);
-    ini.writeInteger(g, "Screen Color", s.ScreenColor);
-    ini.writeBool(g, "Pos Chg", s.OwnPosition);
-    writePosition(ini, n, TWindowBounds{s.PosTop, s.PosLeft, s.PosHeight, s.PosWidth});
+  std::vector<const IniKey<TCommSetting>*> written;
+  for (const SetKey& k : kSetKeys) {
+    if (k.group != SetKey::Always && !writeFontAndPosition) continue;
+    // The window's place now is this instance's own, like the place that its close stores.
+    const TCommSetting* base = k.group == SetKey::Place ? nullptr : shown;
+    if (writeKey(ini, k.key.section + std::to_string(n), k.key, s, base)) written.push_back(&k.key);
   }
-
-  ini.writeInteger(r, "Speed", s.ReadSpeed);
-  ini.writeInteger(r, "Code", s.ReadCode);
-  ini.writeInteger(r, "STbit", s.ReadStopBits);
-  ini.writeString(r, "Port", s.ReadPort);
-  ini.writeInteger(r, "Change", s.ReadPrefixChange);
-  ini.writeInteger(r, "Word", s.ReadSpaces);
-  ini.writeInteger(r, "Signal", s.ReadStartSignal);
-  ini.writeInteger(r, "RSignal", s.ReadPunchSignal);
-  ini.writeInteger(r, "Buff", s.ReadBuffer);
-  ini.writeInteger(r, "EndCode", s.ReadLineEnd);
-  ini.writeInteger(r, "Control", s.ReadFlowControl);
-  ini.writeInteger(r, "S&E_Char", s.ReadPercent);
-
-  ini.writeInteger(w, "Speed", s.SendSpeed);
-  ini.writeInteger(w, "Code", s.SendCode);
-  ini.writeInteger(w, "STbit", s.SendStopBits);
-  ini.writeString(w, "Port", s.SendPort);
-  ini.writeInteger(w, "Signal", s.SendStartSignal);
-  ini.writeInteger(w, "StartChar", s.SendStartChar);
-  ini.writeInteger(w, "EndChar", s.SendEndChar);
-  ini.writeInteger(w, "Feed", s.SendFeed);
-  ini.writeInteger(w, "Buff", s.SendBuffer);
-  ini.writeInteger(w, "InvTime", s.SendWaitMs);
-  ini.writeInteger(w, "Control", s.SendFlowControl);
-  ini.writeInteger(w, "Chk Count", s.SendCheckCount);
-  ini.writeInteger(w, "CRLF_Type", s.SendLineEnd);
-  ini.writeInteger(w, "DNC_Send", s.SendDnc);
-  ini.writeString(w, "SendMsg", s.SendSkipText);
-  ini.writeString(w, "F_non", s.SendNoFDecimal);
-  ini.writeString(w, "N_non", s.SendNoSeqNumber);
-  ini.writeInteger(w, "Parity", s.SendParity);
-  ini.writeInteger(w, "DataLength", s.SendDataBits);
-
-  ini.writeInteger(r, "Parity", s.ReadParity);
-  ini.writeInteger(r, "DataLength", s.ReadDataBits);
-  return ini.flush(error);
+  if (!ini.flush(error)) return false;
+  if (shown)
+    for (const IniKey<TCommSetting>* k : written) copyKey(*k, s, *shown);
+  return true;
 }
 
 bool writeSetPosition(const std::string& settingPath, int n, const TWindowBounds& bounds, std::string* error) {

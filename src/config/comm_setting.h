@@ -77,6 +77,8 @@ extern int CurrentSetNo;
 namespace config {
 
 constexpr int kSetCount = 12;
+// The send codes: ISO, EIA, ASCII and free framing.
+constexpr int kSendCodeCount = 4;
 
 // n when it is a set number, else 1 (a stored or passed number outside 1..12 selects set 1).
 int validSetNo(int n);
@@ -107,10 +109,13 @@ std::array<std::string, kSetCount> readSetNames(const std::string& settingPath);
 
 // Writes set n as the setting-set dialog saves it: "Setting" + n (Name, Mail_Flg, Mail_Address,
 // Mail_Subject, DirPath_Sub, and with writeFontAndPosition the font group and the position group),
-// "Read" + n, "Send" + n, then "Read" + n Parity and DataLength. One file rewrite; false when the
-// file cannot be written (error text in *error when given).
+// "Read" + n, "Send" + n, then "Read" + n Parity and DataLength. With shown (the set as the dialog
+// showed it), only the keys whose value differs from it are written, the window's place in the
+// position group always, and shown then takes the values written; so what another instance saved
+// in the other keys stays. One rewrite of the file as it is then; false when the file cannot be
+// written (error text in *error when given).
 bool writeCommSetting(const std::string& settingPath, int n, const TCommSetting& set,
-                      bool writeFontAndPosition, std::string* error = nullptr);
+                      bool writeFontAndPosition, TCommSetting* shown = nullptr, std::string* error = nullptr);
 
 // Writes "Pos Top", "Pos Left", "Pos Height", "Pos Width" of set n.
 bool writeSetPosition(const std::string& settingPath, int n, const TWindowBounds& bounds,

@@ -411,7 +411,16 @@ void IniFile::reload() {
   std::string bytes;
   if (!readFileBytes(path_, bytes, nullptr)) bytes.clear();
   doc_ = IniDocument(bytes);
-  for (const Write& w : pending_) doc_.set(w.section, w.key, w.value);
+  for (const Write& w : pending_) apply(doc_, w);
+}
+
+void IniFile::apply(IniDocument& doc, const Write& w) {
+  if (!w.ifMissing || !doc.find(w.section, w.key)) doc.set(w.section, w.key, w.value);
+}
+
+void IniFile::add(Write w) {
+  apply(doc_, w);
+  pending_.push_back(std::move(w));
 }
 
 std::string IniFile::readString(std::string_view section, std::string_view key, std::string_view def) const {
@@ -435,9 +444,11 @@ bool IniFile::valueExists(std::string_view section, std::string_view key) const 
 bool IniFile::sectionExists(std::string_view section) const { return doc_.hasSection(toFile(section)); }
 
 void IniFile::writeString(std::string_view section, std::string_view key, std::string_view value) {
-  Write w{toFile(section), toFile(key), storedValue(value)};
-  doc_.set(w.section, w.key, w.value);
-  pending_.push_back(std::move(w));
+  add(Write{toFile(section), toFile(key), storedValue(value)});
+}
+
+void IniFile::writeStringIfMissing(std::string_view section, std::string_view key, std::string_view value) {
+  add(Write{toFile(section), toFile(key), storedValue(value), true});
 }
 
 void IniFile::writeInteger(std::string_view section, std::string_view key, int value) {
@@ -459,7 +470,7 @@ bool IniFile::flush(std::string* error) {
   // A file that exists but cannot be read is left alone rather than replaced by our keys only.
   if (!readFileBytes(path_, current, error)) return false;
   IniDocument doc(current);
-  for (const Write& w : pending_) doc.set(w.section, w.key, w.value);
+  for (const Write& w : pending_) apply(doc, w);
   if (!replaceFile(path_, doc.bytes(), error)) return false;
   doc_ = std::move(doc);
   pending_.clear();

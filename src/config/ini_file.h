@@ -114,6 +114,8 @@ class IniFile {
   void writeString(std::string_view section, std::string_view key, std::string_view value);
   void writeInteger(std::string_view section, std::string_view key, int value);
   void writeBool(std::string_view section, std::string_view key, bool value);
+  // Adds the key when the file lacks it at the flush; a value that is there stays.
+  void writeStringIfMissing(std::string_view section, std::string_view key, std::string_view value);
 
   bool hasPendingWrites() const { return !pending_.empty(); }
   // Applies the collected writes to the file's current content in one atomic rewrite. True when
@@ -124,7 +126,10 @@ class IniFile {
  private:
   struct Write {
     std::string section, key, value;  // CP932; the value as storedValue gives it
+    bool ifMissing = false;
   };
+  static void apply(IniDocument& doc, const Write& w);
+  void add(Write w);
   std::string path_;
   IniDocument doc_;
   std::vector<Write> pending_;

@@ -1,6 +1,7 @@
 #include "config/main_ini.h"
 
 #include "config/ini_file.h"
+#include "config/ini_keys.h"
 #include "util/program_folder.h"
 
 std::string IniPath;
@@ -9,35 +10,52 @@ namespace config {
 
 namespace {
 
-// [Options] switches in the order they are read and written; op11 and op18 are the booleans.
-struct SwitchKey {
-  const char* key;
-  std::string TOptionValues::*text;
-  bool TOptionValues::*flag;
+using O = TOptionValues;
+using P = TPrintOptions;
+
+// The shared keys in the order the close handler writes them: DC3(0X93) after [Setting] DirPath and
+// SetNo, [Options] (op11 and op18 are booleans), the rest of [Setting], then [Print].
+const IniKey<O> kOptionKeys[] = {
+    {"Setting", "DC3(0X93)", &O::Dc3Is93},
+    {"Options", "op1", &O::SelectSend},
+    {"Options", "op2", &O::SplitReceived},
+    {"Options", "op3", &O::ShowMetres},
+    {"Options", "Power_Off", &O::PowerOff},
+    {"Options", "op4", &O::NoSpaceSend},
+    {"Options", "op5", &O::DtrAlwaysOn},
+    {"Options", "op6", &O::AutoPortSwitch},
+    {"Options", "op7", &O::SendAfterComment},
+    {"Options", "op9", &O::IgnoreNcStop},
+    {"Options", "op10", &O::KeepAbortedReceive},
+    {"Options", "op11", nullptr, &O::StepSend},
+    {"Options", "op12", &O::PunchEndSignal},
+    {"Options", "op13", &O::NoLineCheck},
+    {"Options", "op14", &O::UseDsr},
+    {"Options", "op15", &O::DncM02AsM99},
+    {"Options", "op17", &O::NoStartLineEnd},
+    {"Options", "op18", nullptr, &O::NoAutoIndex},
+    {"Options", "op19", &O::F1Completion},
+    {"Options", "op20", &O::FDecimalItem},
+    {"Options", "op21", &O::SeqNumberItem},
+    {"Options", "op22", &O::TitleFileNameOnly},
+    {"Setting", "Mask_No", nullptr, nullptr, &O::FilterIndex},
+    {"Setting", "User1_Name", &O::User1Name},
+    {"Setting", "User1_Mask", &O::User1Mask},
+    {"Setting", "User2_Name", &O::User2Name},
+    {"Setting", "User2_Mask", &O::User2Mask},
+    {"Setting", "ModemePort1", &O::ExcludedPort1},
+    {"Setting", "ModemePort2", &O::ExcludedPort2},
 };
 
-const SwitchKey kOptionKeys[] = {
-    {"op1", &TOptionValues::SelectSend, nullptr},
-    {"op2", &TOptionValues::SplitReceived, nullptr},
-    {"op3", &TOptionValues::ShowMetres, nullptr},
-    {"Power_Off", &TOptionValues::PowerOff, nullptr},
-    {"op4", &TOptionValues::NoSpaceSend, nullptr},
-    {"op5", &TOptionValues::DtrAlwaysOn, nullptr},
-    {"op6", &TOptionValues::AutoPortSwitch, nullptr},
-    {"op7", &TOptionValues::SendAfterComment, nullptr},
-    {"op9", &TOptionValues::IgnoreNcStop, nullptr},
-    {"op10", &TOptionValues::KeepAbortedReceive, nullptr},
-    {"op11", nullptr, &TOptionValues::StepSend},
-    {"op12", &TOptionValues::PunchEndSignal, nullptr},
-    {"op13", &TOptionValues::NoLineCheck, nullptr},
-    {"op14", &TOptionValues::UseDsr, nullptr},
-    {"op15", &TOptionValues::DncM02AsM99, nullptr},
-    {"op17", &TOptionValues::NoStartLineEnd, nullptr},
-    {"op18", nullptr, &TOptionValues::NoAutoIndex},
-    {"op19", &TOptionValues::F1Completion, nullptr},
-    {"op20", &TOptionValues::FDecimalItem, nullptr},
-    {"op21", &TOptionValues::SeqNumberItem, nullptr},
-    {"op22", &TOptionValues::TitleFileNameOnly, nullptr},
+const IniKey<P> kPrintKeys[] = {
+    {"Print", "FullPath", nullptr, &P::PrintFullPath},
+    {"Print", "FileName", nullptr, &P::PrintFileName},
+    {"Print", "Page", nullptr, &P::PrintPageNo},
+    {"Print", "LineNo", nullptr, &P::PrintLineNo},
+    {"Print", "TopMargin", nullptr, nullptr, &P::TopMargin},
+    {"Print", "BottomMargin", nullptr, nullptr, &P::BottomMargin},
+    {"Print", "LeftMargin", nullptr, nullptr, &P::LeftMargin},
+    {"Print", "RightMargin", nullptr, nullptr, &P::RightMargin},
 };
 
 const char* const kRecentKeys[] = {"File1", "File2", "File3", "File4", "File5"};
@@ -67,33 +85,15 @@ MainIniValues readMainIni(const std::string& path) {
 
   v.DataFolder = ini.readString("Setting", "DirPath", d.DataFolder);
   v.SetNo = validSetNo(ini.readInteger("Setting", "SetNo", d.SetNo));
-  v.Options.Dc3Is93 = ini.readString("Setting", "DC3(0X93)", d.Options.Dc3Is93);
-
-  for (const SwitchKey& k : kOptionKeys) {
-    if (k.text) v.Options.*k.text = ini.readString("Options", k.key, d.Options.*k.text);
-    else v.Options.*k.flag = ini.readBool("Options", k.key, d.Options.*k.flag);
-  }
-
-  v.Options.FilterIndex = ini.readInteger("Setting", "Mask_No", d.Options.FilterIndex);
-  v.Options.User1Name = ini.readString("Setting", "User1_Name", d.Options.User1Name);
-  v.Options.User1Mask = ini.readString("Setting", "User1_Mask", d.Options.User1Mask);
-  v.Options.User2Name = ini.readString("Setting", "User2_Name", d.Options.User2Name);
-  v.Options.User2Mask = ini.readString("Setting", "User2_Mask", d.Options.User2Mask);
-  v.Options.ExcludedPort1 = ini.readString("Setting", "ModemePort1", d.Options.ExcludedPort1);
-  v.Options.ExcludedPort2 = ini.readString("Setting", "ModemePort2", d.Options.ExcludedPort2);
-
-  v.Print.PrintFullPath = ini.readBool("Print", "FullPath", d.Print.PrintFullPath);
-  v.Print.PrintFileName = ini.readBool("Print", "FileName", d.Print.PrintFileName);
-  v.Print.PrintPageNo = ini.readBool("Print", "Page", d.Print.PrintPageNo);
-  v.Print.PrintLineNo = ini.readBool("Print", "LineNo", d.Print.PrintLineNo);
-  v.Print.TopMargin = ini.readInteger("Print", "TopMargin", d.Print.TopMargin);
-  v.Print.BottomMargin = ini.readInteger("Print", "BottomMargin", d.Print.BottomMargin);
-  v.Print.LeftMargin = ini.readInteger("Print", "LeftMargin", d.Print.LeftMargin);
-  v.Print.RightMargin = ini.readInteger("Print", "RightMargin", d.Print.RightMargin);
+  for (const IniKey<O>& k : kOptionKeys) readKey(ini, k.section, k, v.Options, d.Options);
+  for (const IniKey<P>& k : kPrintKeys) readKey(ini, k.section, k, v.Print, d.Print);
   return v;
 }
 
-bool writeMainIni(const std::string& path, const MainIniValues& v, bool writeWindowBounds, std::string* error) {
+MainIniShared MainIniStored;
+
+bool writeMainIni(const std::string& path, const MainIniValues& v, bool writeWindowBounds, MainIniShared* stored,
+                  std::string* error) {
   IniFile ini(path);
   if (writeWindowBounds) {
     ini.writeInteger("Main", "Top", v.Window.Top);
@@ -103,39 +103,28 @@ bool writeMainIni(const std::string& path, const MainIniValues& v, bool writeWin
   }
   for (size_t i = 0; i < std::size(kRecentKeys); ++i)
     ini.writeString("Recent File List", kRecentKeys[i], i < v.RecentFiles.size() ? v.RecentFiles[i] : std::string());
-
   ini.writeString("Setting", "DirPath", v.DataFolder);
   ini.writeInteger("Setting", "SetNo", v.SetNo);
-  ini.writeString("Setting", "DC3(0X93)", v.Options.Dc3Is93);
+  for (const IniKey<O>& k : kOptionKeys) writeKey(ini, k.section, k, v.Options, stored ? &stored->Options : nullptr);
+  for (const IniKey<P>& k : kPrintKeys) writeKey(ini, k.section, k, v.Print, stored ? &stored->Print : nullptr);
+  if (!ini.flush(error)) return false;
+  if (stored) *stored = MainIniShared{v.Options, v.Print};
+  return true;
+}
 
-  for (const SwitchKey& k : kOptionKeys) {
-    if (k.text) ini.writeString("Options", k.key, v.Options.*k.text);
-    else ini.writeBool("Options", k.key, v.Options.*k.flag);
+void followMainIni(const std::string& path, const std::vector<std::string TOptionValues::*>& members,
+                   TOptionValues& memory, TOptionValues& stored) {
+  const TOptionValues file = readMainIni(path).Options;
+  for (std::string TOptionValues::*m : members) {
+    if (memory.*m == stored.*m) memory.*m = file.*m;
+    stored.*m = file.*m;
   }
-
-  ini.writeInteger("Setting", "Mask_No", v.Options.FilterIndex);
-  ini.writeString("Setting", "User1_Name", v.Options.User1Name);
-  ini.writeString("Setting", "User1_Mask", v.Options.User1Mask);
-  ini.writeString("Setting", "User2_Name", v.Options.User2Name);
-  ini.writeString("Setting", "User2_Mask", v.Options.User2Mask);
-  ini.writeString("Setting", "ModemePort1", v.Options.ExcludedPort1);
-  ini.writeString("Setting", "ModemePort2", v.Options.ExcludedPort2);
-
-  ini.writeBool("Print", "FullPath", v.Print.PrintFullPath);
-  ini.writeBool("Print", "FileName", v.Print.PrintFileName);
-  ini.writeBool("Print", "Page", v.Print.PrintPageNo);
-  ini.writeBool("Print", "LineNo", v.Print.PrintLineNo);
-  ini.writeInteger("Print", "TopMargin", v.Print.TopMargin);
-  ini.writeInteger("Print", "BottomMargin", v.Print.BottomMargin);
-  ini.writeInteger("Print", "LeftMargin", v.Print.LeftMargin);
-  ini.writeInteger("Print", "RightMargin", v.Print.RightMargin);
-  return ini.flush(error);
 }
 
 bool writeAtClose(const std::string& mainIniPath, const std::string& settingPath, const MainIniValues& v,
-                  int setNo, const TCommSetting& currentSet, std::string* error) {
+                  int setNo, const TCommSetting& currentSet, MainIniShared* stored, std::string* error) {
   std::string first;
-  bool ok = writeMainIni(mainIniPath, v, !currentSet.OwnPosition, &first);
+  bool ok = writeMainIni(mainIniPath, v, !currentSet.OwnPosition, stored, &first);
   if (currentSet.OwnPosition) {
     std::string second;
     if (!writeSetPosition(settingPath, validSetNo(setNo), v.Window, &second)) {

@@ -40,9 +40,10 @@ void applyDeviceValues(TCommSetting& s) {
   }
 }
 
-bool saveSetdata(const std::string& settingPath, int n, TCommSetting set, bool fontBoxTicked, std::string* error) {
+bool saveSetdata(const std::string& settingPath, int n, TCommSetting set, bool fontBoxTicked, TCommSetting* shown,
+                 std::string* error) {
   applyDeviceValues(set);
-  return writeCommSetting(settingPath, n, set, fontBoxTicked, error);
+  return writeCommSetting(settingPath, n, set, fontBoxTicked, shown, error);
 }
 
 bool isWaitTimeKey(char32_t c) { return c >= U'0' && c <= U'9'; }

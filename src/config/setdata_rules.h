@@ -27,10 +27,10 @@ inline constexpr const char* kWaitTimeText = "ｳｪｲﾄﾀｲﾑは0～214748
 void applyDeviceValues(TCommSetting& set);
 
 // Writes set n as the dialog saves it, after the device values: the font and position groups only
-// when the font box is ticked ("Pos Chg" then follows set.OwnPosition). False when the file cannot
-// be written.
+// when the font box is ticked ("Pos Chg" then follows set.OwnPosition); with shown, only the keys
+// the user changed from it (writeCommSetting). False when the file cannot be written.
 bool saveSetdata(const std::string& settingPath, int n, TCommSetting set, bool fontBoxTicked,
-                 std::string* error = nullptr);
+                 TCommSetting* shown = nullptr, std::string* error = nullptr);
 
 // Key filters of the dialog's fields.
 bool isWaitTimeKey(char32_t c);

@@ -113,6 +113,18 @@ TEST_F(CommSettingTest, BadNumbersGiveDefaultsAndBooleansNeedANonZeroNumber) {
   EXPECT_EQ(s.FontSize, 12);
 }
 
+TEST_F(CommSettingTest, ASendCodeOutsideItsListReadsAsIso) {
+  // The receive code is left as stored: its readers cope with any number.
+  for (const char* code : {"9", "-1", "4", "x", "3"}) {
+    writeBytes(settingPath, std::string("[Send1]\r\nCode=") + code + "\r\n[Read1]\r\nCode=" + code + "\r\n");
+    const int expected = std::string(code) == "3" ? 3 : 0;
+    EXPECT_EQ(config::readCommSetting(settingPath, 1).SendCode, expected) << code;
+    config::loadCommSetting(settingPath, 1);
+    EXPECT_EQ(CommSettings[1].SendCode, expected) << code;
+    EXPECT_EQ(CommSettings[1].ReadCode, config::parseProfileInt(code, 0)) << code;
+  }
+}
+
 TCommSetting changedSet() {
   TCommSetting s;
   s.ReadSpeed = 6, s.ReadCode = 4, s.ReadStopBits = 0, s.ReadPort = "設定ﾎﾟｰﾄ無し", s.ReadPrefixChange = 2;
@@ -173,6 +185,46 @@ TEST_F(CommSettingTest, FontGroupStoresFontChgOneAndPosChgAsTheBoxStands) {
   EXPECT_EQ(ini.readString("Setting3", "Font Chg", ""), "1");
   EXPECT_EQ(ini.readString("Setting3", "Pos Chg", ""), "0");
   EXPECT_EQ(ini.readInteger("Setting3", "Pos Height", 0), 700);
+}
+
+// Two instances on set 3 of one file, each saving what its dialog showed.
+TEST_F(CommSettingTest, ASaveWritesOnlyTheKeysChangedFromWhatTheDialogShowed) {
+  writeBytes(settingPath, "; shop\r\n[Send3]\r\nSpeed=5\r\nOdd=1\r\n");
+  TCommSetting shownA = config::readCommSetting(settingPath, 3), shownB = shownA;
+  TCommSetting a = shownA;
+  a.SendSpeed = 3;
+  ASSERT_TRUE(config::writeCommSetting(settingPath, 3, a, false, &shownA));
+  EXPECT_EQ(shownA.SendSpeed, 3);
+  TCommSetting b = shownB;
+  b.Name = "B";
+  ASSERT_TRUE(config::writeCommSetting(settingPath, 3, b, false, &shownB));
+  TCommSetting r = config::readCommSetting(settingPath, 3);
+  EXPECT_EQ(r.SendSpeed, 3);
+  EXPECT_EQ(r.Name, "B");
+  // Other lines stay; keys the file lacked are filled in.
+  EXPECT_EQ(readBytes(settingPath).rfind("; shop\r\n[Send3]\r\nSpeed=3\r\nOdd=1\r\nCode=0\r\n", 0), 0u);
+
+  // A key both changed holds the one saved last; a second save of B writes only what changed since.
+  b.SendSpeed = 1;
+  ASSERT_TRUE(config::writeCommSetting(settingPath, 3, b, false, &shownB));
+  a.Name = "A";
+  ASSERT_TRUE(config::writeCommSetting(settingPath, 3, a, false, &shownA));
+  r = config::readCommSetting(settingPath, 3);
+  EXPECT_EQ(r.SendSpeed, 1);
+  EXPECT_EQ(r.Name, "A");
+
+  // The font box writes the font keys that differ and always the window's place.
+  TCommSetting c = config::readCommSetting(settingPath, 3), shownC = c;
+  ASSERT_TRUE(config::writeIniString(settingPath, "Setting3", "Font Name", "Other"));
+  ASSERT_TRUE(config::writeIniString(settingPath, "Setting3", "Pos Chg", "1"));
+  c.OwnFont = true;
+  c.FontSize = 20;
+  c.PosTop = 77;
+  ASSERT_TRUE(config::writeCommSetting(settingPath, 3, c, true, &shownC));
+  const config::IniFile ini(settingPath);
+  const std::pair<const char*, const char*> stored[] = {{"Font Chg", "1"}, {"Font Size", "20"}, {"Pos Top", "77"},
+                                                        {"Pos Left", "0"}, {"Font Name", "Other"}, {"Pos Chg", "1"}};
+  for (const auto& [key, value] : stored) EXPECT_EQ(ini.readString("Setting3", key, ""), value) << key;
 }
 
 TEST(WorkAreaRule, KeepsTopAndLeftInsideWithoutResizing) {

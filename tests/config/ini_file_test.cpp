@@ -320,6 +320,19 @@ TEST_F(IniFileTest, WritesAreVisibleBeforeFlushAndApplyToTheCurrentFile) {
   EXPECT_EQ(ini.readString("B", "b", ""), "1");
 }
 
+TEST_F(IniFileTest, AWriteIfMissingFillsInOnlyAKeyThatTheFileLacksAtTheFlush) {
+  writeBytes(path, "[A]\na=1\n");
+  IniFile ini(path);
+  ini.writeStringIfMissing("A", "a", "2");
+  ini.writeStringIfMissing("A", "b", "2");
+  ini.writeStringIfMissing("A", "c", "2");
+  EXPECT_EQ(ini.readString("A", "a", ""), "1");
+  EXPECT_EQ(ini.readString("A", "b", ""), "2");
+  writeBytes(path, "[A]\na=1\nb=3\n");  // someone else wrote meanwhile
+  ASSERT_TRUE(ini.flush());
+  EXPECT_EQ(readBytes(path), "[A]\na=1\nb=3\nc=2\n");
+}
+
 TEST_F(IniFileTest, TwoWritersOfDifferentSectionsBothSurvive) {
   writeBytes(path, "[Main]\r\nTop=1\r\n");
   IniFile program(path);  // read at start, written at exit

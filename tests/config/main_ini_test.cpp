@@ -157,24 +157,29 @@ TEST_F(MainIniTest, PathsThatCp932CannotHoldReadBackExactly) {
 }
 
 TEST_F(MainIniTest, FreshFileHasTheCloseHandlersOrder) {
-  ASSERT_TRUE(config::writeMainIni(path, config::defaultMainIniValues(), true));
-  std::string bytes = readBytes(path);
-  EXPECT_EQ(bytes.rfind("[Main]\r\nTop=10\r\nLeft=10\r\nWidth=550\r\nHeight=470\r\n"
-                        "[Recent File List]\r\nFile1=\r\nFile2=\r\nFile3=\r\nFile4=\r\nFile5=\r\n"
-                        "[Setting]\r\nDirPath=",
-                        0),
-            0u)
-      << bytes;
-  EXPECT_NE(bytes.find("\r\nSetNo=1\r\nDC3(0X93)=Y\r\nMask_No=1\r\nUser1_Name=\xd5\xb0\xbb\xde" "1\r\n"
-                       "User1_Mask=*.*\r\nUser2_Name=\xd5\xb0\xbb\xde" "2\r\nUser2_Mask=*.*\r\n"
-                       "ModemePort1=\r\nModemePort2=\r\n[Options]\r\n"
-                       "op1=N\r\nop2=N\r\nop3=N\r\nPower_Off=N\r\nop4=N\r\nop5=N\r\nop6=N\r\nop7=N\r\n"
-                       "op9=N\r\nop10=N\r\nop11=0\r\nop12=N\r\nop13=N\r\nop14=N\r\nop15=N\r\nop17=N\r\n"
-                       "op18=0\r\nop19=Y\r\nop20=N\r\nop21=N\r\nop22=N\r\n[Print]\r\n"
-                       "FullPath=1\r\nFileName=0\r\nPage=1\r\nLineNo=1\r\n"
-                       "TopMargin=10\r\nBottomMargin=10\r\nLeftMargin=15\r\nRightMargin=10\r\n"),
-            std::string::npos)
-      << bytes;
+  // Also an instance that changed nothing fills in the keys the file lacks.
+  config::MainIniShared unchanged;
+  for (config::MainIniShared* stored : {static_cast<config::MainIniShared*>(nullptr), &unchanged}) {
+    std::remove(path.c_str());
+    ASSERT_TRUE(config::writeMainIni(path, config::defaultMainIniValues(), true, stored));
+    std::string bytes = readBytes(path);
+    EXPECT_EQ(bytes.rfind("[Main]\r\nTop=10\r\nLeft=10\r\nWidth=550\r\nHeight=470\r\n"
+                          "[Recent File List]\r\nFile1=\r\nFile2=\r\nFile3=\r\nFile4=\r\nFile5=\r\n"
+                          "[Setting]\r\nDirPath=",
+                          0),
+              0u)
+        << bytes;
+    EXPECT_NE(bytes.find("\r\nSetNo=1\r\nDC3(0X93)=Y\r\nMask_No=1\r\nUser1_Name=\xd5\xb0\xbb\xde" "1\r\n"
+                         "User1_Mask=*.*\r\nUser2_Name=\xd5\xb0\xbb\xde" "2\r\nUser2_Mask=*.*\r\n"
+                         "ModemePort1=\r\nModemePort2=\r\n[Options]\r\n"
+                         "op1=N\r\nop2=N\r\nop3=N\r\nPower_Off=N\r\nop4=N\r\nop5=N\r\nop6=N\r\nop7=N\r\n"
+                         "op9=N\r\nop10=N\r\nop11=0\r\nop12=N\r\nop13=N\r\nop14=N\r\nop15=N\r\nop17=N\r\n"
+                         "op18=0\r\nop19=Y\r\nop20=N\r\nop21=N\r\nop22=N\r\n[Print]\r\n"
+                         "FullPath=1\r\nFileName=0\r\nPage=1\r\nLineNo=1\r\n"
+                         "TopMargin=10\r\nBottomMargin=10\r\nLeftMargin=15\r\nRightMargin=10\r\n"),
+              std::string::npos)
+        << bytes;
+  }
 }
 
 TEST_F(MainIniTest, WritingKeepsDialogSectionsAndSkipsMainWhenTheSetOwnsThePosition) {
@@ -191,7 +196,7 @@ TEST_F(MainIniTest, CloseWithTheSetsOwnPositionWritesItsPosKeysOnly) {
   TCommSetting set;
   set.OwnPosition = true;
   MainIniValues v = changedValues();
-  ASSERT_TRUE(config::writeAtClose(path, settingPath, v, 4, set));
+  ASSERT_TRUE(config::writeAtClose(path, settingPath, v, 4, set, nullptr));
   config::IniFile main(path);
   EXPECT_EQ(main.readInteger("Main", "Top", 0), 2);
   EXPECT_EQ(main.readInteger("Main", "Left", 0), 1);
@@ -199,7 +204,7 @@ TEST_F(MainIniTest, CloseWithTheSetsOwnPositionWritesItsPosKeysOnly) {
             "[Setting4]\r\nPos Top=33\r\nPos Left=44\r\nPos Height=555\r\nPos Width=666\r\n");
 
   set.OwnPosition = false;
-  ASSERT_TRUE(config::writeAtClose(path, settingPath, v, 4, set));
+  ASSERT_TRUE(config::writeAtClose(path, settingPath, v, 4, set, nullptr));
   EXPECT_EQ(config::readMainIni(path).Window.Top, 33);
 }
 
@@ -208,9 +213,84 @@ TEST_F(MainIniTest, AFileThatCannotBeWrittenIsReportedOnce) {
   set.OwnPosition = true;
   std::string error;
   EXPECT_FALSE(config::writeAtClose(dir.file("no/TesvoV3.INI"), dir.file("no/Setting.ini"),
-                                    config::defaultMainIniValues(), 1, set, &error));
+                                    config::defaultMainIniValues(), 1, set, nullptr, &error));
   EXPECT_NE(error.find("TesvoV3.INI"), std::string::npos) << error;
   EXPECT_FALSE(config::writeMainIni(dir.file("no/TesvoV3.INI"), config::defaultMainIniValues(), true));
+}
+
+// Two instances of the program on one folder: each reads the file at its start and writes it at
+// its close.
+struct Instance {
+  MainIniValues v;
+  config::MainIniShared stored;
+  explicit Instance(const std::string& path) : v(config::readMainIni(path)), stored{v.Options, v.Print} {}
+  bool close(const std::string& path, const std::string& settingPath) {
+    return config::writeAtClose(path, settingPath, v, v.SetNo, TCommSetting{}, &stored);
+  }
+};
+
+TEST_F(MainIniTest, AClosingInstanceKeepsWhatAnotherStoredAndWritesItsOwnState) {
+  writeBytes(path, "[Options]\r\nop1=N\r\n[Print]\r\nTopMargin=7\r\n");
+  Instance a(path), b(path);
+  const MainIniValues changed = changedValues();
+  a.v.Options = changed.Options;
+  a.v.Print = changed.Print;
+  ASSERT_TRUE(a.close(path, settingPath));
+  b.v.Window = TWindowBounds{1, 2, 480, 640};
+  b.v.RecentFiles = {"/b/1.nc", "", "", "", ""};
+  b.v.DataFolder = "/b";
+  b.v.SetNo = 3;
+  ASSERT_TRUE(b.close(path, settingPath));
+  const MainIniValues r = config::readMainIni(path);
+  EXPECT_EQ(r.Options, changed.Options);
+  EXPECT_EQ(r.Print, changed.Print);
+  // B's own state: the window's place, the recent files, the data folder, the set number.
+  EXPECT_EQ(r.Window.Top, 1);
+  EXPECT_EQ(r.Window.Width, 640);
+  EXPECT_EQ(r.RecentFiles, b.v.RecentFiles);
+  EXPECT_EQ(r.DataFolder, "/b");
+  EXPECT_EQ(r.SetNo, 3);
+}
+
+TEST_F(MainIniTest, AValueThatBothInstancesChangedIsTheOneStoredLast) {
+  for (bool aFirst : {true, false}) {
+    SCOPED_TRACE(aFirst);
+    std::remove(path.c_str());
+    Instance a(path), b(path);
+    a.v.Options.ExcludedPort1 = "COM7";
+    a.v.Options.ShowMetres = "Y";
+    b.v.Options.ExcludedPort1 = "COM8";
+    b.v.Print.LeftMargin = 30;
+    ASSERT_TRUE((aFirst ? a : b).close(path, settingPath));
+    ASSERT_TRUE((aFirst ? b : a).close(path, settingPath));
+    const MainIniValues r = config::readMainIni(path);
+    EXPECT_EQ(r.Options.ExcludedPort1, aFirst ? "COM8" : "COM7");
+    EXPECT_EQ(r.Options.ShowMetres, "Y");
+    EXPECT_EQ(r.Print.LeftMargin, 30);
+  }
+}
+
+TEST_F(MainIniTest, ADialogTakesTheFileAnewButKeepsTheInstancesOwnChanges) {
+  Instance a(path), b(path);
+  b.v.Options.TitleFileNameOnly = "Y";  // B's own change, not yet stored
+  a.v.Options.ShowMetres = "Y";
+  a.v.Options.TitleFileNameOnly = "N";
+  a.v.Options.ExcludedPort2 = "/dev/ttyUSB9";
+  a.v.Options.Dc3Is93 = "N";
+  ASSERT_TRUE(a.close(path, settingPath));
+  config::followMainIni(path, {&TOptionValues::ShowMetres, &TOptionValues::TitleFileNameOnly,
+                               &TOptionValues::ExcludedPort2},
+                        b.v.Options, b.stored.Options);
+  EXPECT_EQ(b.v.Options.ShowMetres, "Y");
+  EXPECT_EQ(b.v.Options.ExcludedPort2, "/dev/ttyUSB9");
+  EXPECT_EQ(b.v.Options.TitleFileNameOnly, "Y");
+  EXPECT_EQ(b.v.Options.Dc3Is93, "Y");  // not taken anew: B leaves it to the file
+  ASSERT_TRUE(b.close(path, settingPath));
+  const MainIniValues r = config::readMainIni(path);
+  EXPECT_EQ(r.Options.ShowMetres, "Y");
+  EXPECT_EQ(r.Options.ExcludedPort2, "/dev/ttyUSB9");
+  EXPECT_EQ(r.Options.TitleFileNameOnly, "Y");
+  EXPECT_EQ(r.Options.Dc3Is93, "N");
 }
 
 TEST(StartTitle, AppendsTheSystemNameWhenKnown) {

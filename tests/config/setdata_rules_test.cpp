@@ -181,7 +181,7 @@ TEST_F(SetdataSaveTest, TheLoadAfterASaveFindsTheWindowWhereItIs) {
 
 TEST_F(SetdataSaveTest, AFileThatCannotBeWrittenIsReported) {
   std::string error;
-  EXPECT_FALSE(config::saveSetdata(dir.file("no/such/folder/Setting.ini"), 1, editedSet(), true, &error));
+  EXPECT_FALSE(config::saveSetdata(dir.file("no/such/folder/Setting.ini"), 1, editedSet(), true, nullptr, &error));
   EXPECT_FALSE(error.empty());
 }
 

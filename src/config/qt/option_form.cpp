@@ -226,6 +226,12 @@ void TOptionForm::showEvent(QShowEvent* event) {
 void TOptionForm::FormShow() {
   const DialogPlace place = centreOnSavedBounds(width(), height());
   placeFrameAt(this, {place.left, place.top});
+  if (!IniPath.empty()) {
+    // What another instance stored since this one read the file is shown, and taken over.
+    std::vector<std::string TOptionValues::*> members;
+    for (const config::OptionRow& row : config::optionRows()) members.push_back(row.member);
+    config::followMainIni(IniPath, members, OptionValues, config::MainIniStored.Options);
+  }
   filling_ = true;
   const std::vector<std::string> values = config::optionRowValues(OptionValues);
   for (int r = 0; r < config::kOptionRowCount; ++r) {

@@ -1,6 +1,7 @@
 #pragma once
-// "ｵﾌﾟｼｮﾝ設定": the 22 options as a list of captions and values. 変更 takes the values into
-// OptionValues; the main INI file receives them when the program ends.
+// "ｵﾌﾟｼｮﾝ設定": the 22 options as a list of captions and values, as the main INI file holds them
+// when the dialog opens. 変更 takes the values into OptionValues; the main INI file receives the
+// changed ones when the program ends.
 #include <QDialog>
 
 #include <string>

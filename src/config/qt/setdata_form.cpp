@@ -441,9 +441,24 @@ void TSetdataForm::FormShow() {
   const DialogPlace place = centreOnSavedBounds(width(), height());
   placeFrameAt(this, {place.left, place.top});
   PosDirPath = IniPath.empty() ? std::string() : config::readSetdataDirPath(IniPath);
+  // What another instance saved since this one loaded the set is shown, and taken over.
+  TCommSetting& set = config::currentCommSetting();
+  set = config::readCommSetting(config::settingIniPath(), CurrentSetNo);
+  if (!IniPath.empty())
+    config::followMainIni(IniPath,
+                          {&TOptionValues::FDecimalItem, &TOptionValues::SeqNumberItem, &TOptionValues::ExcludedPort1,
+                           &TOptionValues::ExcludedPort2},
+                          OptionValues, config::MainIniStored.Options);
   filling_ = true;
-  fillFromSet(config::currentCommSetting());
+  fillFromSet(set);
   filling_ = false;
+  // A save writes the keys that differ from what the boxes show now. While the set keeps no font of
+  // its own the sample shows the editor's, so the font keys are compared with the file's.
+  shown_ = editedSet(set.SendWaitMs);
+  shown_.FontName = set.FontName;
+  shown_.FontSize = set.FontSize;
+  shown_.FontColor = set.FontColor;
+  shown_.ScreenColor = set.ScreenColor;
   Button1->setEnabled(false);
   PageControl1->setCurrentIndex(0);
 }
@@ -667,7 +682,7 @@ void TSetdataForm::Button1Click() {
   const int n = config::validSetNo(CurrentSetNo);
   const std::string path = config::settingIniPath();
   std::string error;
-  if (!config::saveSetdata(path, n, editedSet(waitMs), SRChkBox1->isChecked(), &error)) {
+  if (!config::saveSetdata(path, n, editedSet(waitMs), SRChkBox1->isChecked(), &shown_, &error)) {
     prompts().show(Prompt::dialog(DialogType::Error, config::unwritableSettingsText(path, error), PromptButtons::Ok)
                        .at(x() + 50, y() + 50));
     return;

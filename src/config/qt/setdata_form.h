@@ -1,6 +1,7 @@
 #pragma once
-// "通信設定": edits the current setting set on four pages, saves it to "Setting.ini" and has the main
-// window load it again, which applies it at once.
+// "通信設定": edits the current setting set on four pages, as "Setting.ini" holds it when the dialog
+// opens; saves the keys the user changed to the file and has the main window load the set again,
+// which applies it at once.
 #include <QColor>
 #include <QDialog>
 #include <QFont>
@@ -137,6 +138,7 @@ class TSetdataForm : public QDialog {
   void testMailDone(int result);
 
   bool filling_ = false;
+  TCommSetting shown_;  // the set as shown at the show or written by the last save
   std::string sampleFontName_;
   int sampleFontSize_ = 12;
   int sampleText_ = 0;

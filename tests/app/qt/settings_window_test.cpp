@@ -255,6 +255,50 @@ class SettingsWindowTest : public QObject {
     OptionValues = TOptionValues{};
   }
 
+  // Another instance on the same folder saves while this one runs: both dialogs show what the files
+  // hold when they open, and neither a save nor the close writes back what this one did not change.
+  void dialogsShowWhatAnotherInstanceSavedAndTheCloseKeepsIt() {
+    std::ofstream(home_.filePath("Setting.ini").toStdString()) << "[Send1]\r\nSpeed=5\r\n";
+    auto form = makeForm();
+    auto otherInstance = [](const std::string& path, const char* section, const char* key, const char* value) {
+      QVERIFY(config::writeIniString(path, section, key, value));
+    };
+    otherInstance(config::settingIniPath(), "Send1", "Speed", "3");
+    otherInstance(IniPath, "Options", "op3", "Y");
+    otherInstance(IniPath, "Setting", "ModemePort1", "COM7");
+    otherInstance(IniPath, "Setting", "DC3(0X93)", "N");
+
+    QVERIFY(whileModal([&] { form->SpeedButton11Click(); }, [&](QWidget*) {
+      QCOMPARE(SetdataForm->SendBox1->currentIndex(), 3);
+      SetdataForm->Edit1->setText("B");
+      SetdataForm->Button1->click();
+    }));
+    QVERIFY(whileModal([&] { form->setting_opClick(); }, [&](QWidget*) {
+      QCOMPARE(OptionForm->value(0), std::string("Y"));
+      QCOMPARE(OptionForm->value(3), std::string("COM7"));
+      QCOMPARE(OptionForm->value(5), std::string("N"));
+    }));
+    config::IniFile setting(config::settingIniPath());
+    QCOMPARE(setting.readInteger("Send1", "Speed", -1), 3);
+    QCOMPARE(setting.readString("Setting1", "Name", ""), std::string("B"));
+
+    otherInstance(IniPath, "Options", "op1", "Y");
+    otherInstance(IniPath, "Setting", "ModemePort2", "/dev/ttyUSB9");
+    otherInstance(IniPath, "Print", "LeftMargin", "25");
+    form->move(70, 60);
+    form->close();
+    const config::MainIniValues v = config::readMainIni(IniPath);
+    QCOMPARE(v.Options.SelectSend, std::string("Y"));
+    QCOMPARE(v.Options.ShowMetres, std::string("Y"));
+    QCOMPARE(v.Options.Dc3Is93, std::string("N"));
+    QCOMPARE(v.Options.ExcludedPort1, std::string("COM7"));
+    QCOMPARE(v.Options.ExcludedPort2, std::string("/dev/ttyUSB9"));
+    QCOMPARE(v.Print.LeftMargin, 25);
+    QCOMPARE(v.Window.Left, 70);  // its own place is written as ever
+    QCOMPARE(v.Window.Top, 60);
+    OptionValues = TOptionValues{};
+  }
+
   void bothStayShutDuringATransfer() {
     auto form = makeForm();
     form->SetControlsForTransfer(false);

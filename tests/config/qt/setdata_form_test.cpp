@@ -387,6 +387,15 @@ class SetdataFormTest : public QObject {
     QCOMPARE(CommSettings[1].Name, std::string("changed"));
   }
 
+  void aSendCodeOutsideTheListShowsIso() {
+    for (const char* code : {"9", "-1"}) {
+      std::ofstream(settingPath) << "[Send1]\r\nCode=" << code << "\r\n";
+      showDialog();
+      QCOMPARE(dialog->SendBox2->currentText(), QString("ISO"));
+      dialog->hide();
+    }
+  }
+
   void unavailableStoredPortIsKeptAndMarked() {
     std::ofstream(settingPath) << "[Read1]\r\nPort=COM7\r\n[Send1]\r\nPort=\r\n";
     config::loadCommSetting(settingPath, 1);

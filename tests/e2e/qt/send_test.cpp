@@ -16,8 +16,9 @@ std::map<std::string, std::map<std::string, std::string>> sendSet(const QString&
 class SendTest : public QObject {
   Q_OBJECT
 
+  // logLines: lines that the log must hold as well.
   void sendAndCheck(const char* code, const QByteArray& program, const QStringList& ncSteps,
-                    const QByteArray& expected) {
+                    const QByteArray& expected, const QStringList& logLines = {}) {
     ProgramHome home;
     NcSim nc(home.path());
     QVERIFY(nc.start(ncSteps));
@@ -43,14 +44,20 @@ class SendTest : public QObject {
     QVERIFY(log.contains(QString::fromUtf8("  NC機からの開始信号待ち\n")));
     QVERIFY(log.contains(QString::fromUtf8("  NC機より送信開始信号を受信\n")));
     QVERIFY(lines.last().endsWith(QString::fromUtf8("  送信完了")));
+    for (const QString& line : logLines) QVERIFY2(log.contains("  " + line + "\n"), qPrintable(line + "\n" + log));
     QVERIFY(r.prompts.isEmpty());
   }
 
  private slots:
   void isoWithEvenParityStartAndEndCodes() {
     // A line end, "%", the lines with LF, then a line end and "%"; ISO sets bit 7 for even parity.
-    sendAndCheck("0", kProgram, {"wait-open", "sleep:300", "sendhex:11", "wait-close"},
-                 QByteArray::fromHex("0a a5 cf b1 30 30 30 0a 47 30 b1 d8 b1 30 2e 0a 4d 33 30 0a 0a a5"));
+    // A code outside the list (from an edited file) is ISO as well.
+    for (const char* code : {"0", "9", "-1"}) {
+      sendAndCheck(code, kProgram, {"wait-open", "sleep:300", "sendhex:11", "wait-close"},
+                   QByteArray::fromHex("0a a5 cf b1 30 30 30 0a 47 30 b1 d8 b1 30 2e 0a 4d 33 30 0a 0a a5"),
+                   {"送信ｺｰﾄﾞはISOｺｰﾄﾞ", "ﾃﾞｰﾀ長8　ﾊﾟﾘﾃｨ無し"});
+      QVERIFY2(!QTest::currentTestFailed(), code);
+    }
   }
 
   void eiaByItsTable() {
