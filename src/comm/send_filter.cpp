@@ -23,9 +23,13 @@ bool KeepInFWord(std::string_view x, size_t m, bool inComment, bool& fState) {
 }
 
 // The size of the character at m: a double-byte character goes whole (its second byte is no
-// character of its own).
+// character of its own). A lead byte before a byte that cannot be a second one (")" after a stray
+// 0x96) stands alone, as the text's decoding reads it, so that byte keeps its meaning.
 size_t CharSize(std::string_view x, size_t m, size_t limit) {
-  return cp932::isLeadByte(static_cast<unsigned char>(x[m])) && m + 1 < limit ? 2 : 1;
+  return cp932::isLeadByte(static_cast<unsigned char>(x[m])) && m + 1 < limit &&
+                 cp932::isTrailByte(static_cast<unsigned char>(x[m + 1]))
+             ? 2
+             : 1;
 }
 
 // Runs the filters over the first line.size() - tailCut bytes of a line and hands every character

@@ -181,4 +181,21 @@ TEST(SendFilterState, ASingleByteCodeLeavesDoubleByteCharactersOutWhole) {
   EXPECT_EQ(out, "G90()");
 }
 
+// A lead byte without a second byte after it (text of another code read as code page 932: the
+// UTF-8 of "面取" ends in 0x96) is a character of its own: the ")" after it still ends the comment,
+// or the NC would skip the rest of the block, and what follows is judged outside the comment.
+TEST(SendFilterState, ALeadByteTakesNoParenthesisForItsSecondByte) {
+  SendFilterSettings s;
+  s.SingleByteCode = true;
+  std::string out;
+  bool inComment = false;
+  EXPECT_TRUE(FilterSendLine("X1(AB\x96)Y2", 0, s, out, inComment));
+  EXPECT_EQ(out, "X1(AB)Y2");
+  EXPECT_FALSE(inComment);
+  out.clear();
+  FilterCallRemainder("G90(\x96)X1", s, false, out);
+  EXPECT_EQ(out, "G90()X1");
+  EXPECT_EQ(FirstUnwritable("X1(\x96)#1", 0, s, false, EiaWritable), "#");
+}
+
 }  // namespace
