@@ -13,69 +13,8 @@ namespace config {
 
 namespace {
 
-void readReceiveAndSend(const IniFile& ini, int n, TCommSetting& s) {
-  const TCommSetting d;
-  const std::string r = readSection(n), w = sendSection(n);
-  s.ReadSpeed = ini.readInteger(r, "Speed", d.ReadSpeed);
-  s.ReadCode = ini.readInteger(r, "Code", d.ReadCode);
-  s.ReadStopBits = ini.readInteger(r, "STbit", d.ReadStopBits);
-  s.ReadPort = ini.readString(r, "Port", d.ReadPort);
-  s.ReadPrefixChange = ini.readInteger(r, "Change", d.ReadPrefixChange);
-  s.ReadSpaces = ini.readInteger(r, "Word", d.ReadSpaces);
-  s.ReadStartSignal = ini.readInteger(r, "Signal", d.ReadStartSignal);
-  s.ReadPunchSignal = ini.readInteger(r, "RSignal", d.ReadPunchSignal);
-  s.ReadBuffer = ini.readInteger(r, "Buff", d.ReadBuffer);
-  s.ReadLineEnd = ini.readInteger(r, "EndCode", d.ReadLineEnd);
-  s.ReadFlowControl = ini.readInteger(r, "Control", d.ReadFlowControl);
-  s.ReadPercent = ini.readInteger(r, "S&E_Char", d.ReadPercent);
-
-  s.SendSpeed = ini.readInteger(w, "Speed", d.SendSpeed);
-  s.SendCode = ini.readInteger(w, "Code", d.SendCode);
-  // A code that is none of the list (an edited file) sends as ISO, as one that is no number does.
-  if (s.SendCode < 0 || s.SendCode >= kSendCodeCount) s.SendCode = d.SendCode;
-  s.SendStopBits = ini.readInteger(w, "STbit", d.SendStopBits);
-  s.SendPort = ini.readString(w, "Port", d.SendPort);
-  s.SendStartSignal = ini.readInteger(w, "Signal", d.SendStartSignal);
-  s.SendStartChar = ini.readInteger(w, "StartChar", d.SendStartChar);
-  s.SendEndChar = ini.readInteger(w, "EndChar", d.SendEndChar);
-  s.SendFeed = ini.readInteger(w, "Feed", d.SendFeed);
-  s.SendBuffer = ini.readInteger(w, "Buff", d.SendBuffer);
-  s.SendWaitMs = ini.readInteger(w, "InvTime", d.SendWaitMs);
-  s.SendFlowControl = ini.readInteger(w, "Control", d.SendFlowControl);
-  s.SendCheckCount = ini.readInteger(w, "Chk Count", d.SendCheckCount);
-  s.SendLineEnd = ini.readInteger(w, "CRLF_Type", d.SendLineEnd);
-  s.SendDnc = ini.readInteger(w, "DNC_Send", d.SendDnc);
-  s.SendSkipText = ini.readString(w, "SendMsg", d.SendSkipText);
-  s.SendNoFDecimal = ini.readString(w, "F_non", d.SendNoFDecimal);
-  s.SendNoSeqNumber = ini.readString(w, "N_non", d.SendNoSeqNumber);
-  s.SendParity = ini.readInteger(w, "Parity", d.SendParity);
-  s.SendDataBits = ini.readInteger(w, "DataLength", d.SendDataBits);
-
-  s.ReadParity = ini.readInteger(r, "Parity", d.ReadParity);
-  s.ReadDataBits = ini.readInteger(r, "DataLength", d.ReadDataBits);
-}
-
 std::string readName(const IniFile& ini, int n) {
   return ini.readString(settingSection(n), "Name", defaultSetName(n));
-}
-
-void readSettingRest(const IniFile& ini, int n, TCommSetting& s) {
-  const TCommSetting d;
-  const std::string g = settingSection(n);
-  s.MailNotify = ini.readString(g, "Mail_Flg", d.MailNotify);
-  s.MailAddress = ini.readString(g, "Mail_Address", d.MailAddress);
-  s.MailSubject = ini.readString(g, "Mail_Subject", d.MailSubject);
-  s.Folder = ini.readString(g, "DirPath_Sub", d.Folder);
-  s.OwnFont = ini.readBool(g, "Font Chg", d.OwnFont);
-  s.FontName = ini.readString(g, "Font Name", d.FontName);
-  s.FontSize = ini.readInteger(g, "Font Size", d.FontSize);
-  s.FontColor = ini.readInteger(g, "Font Color", d.FontColor);
-  s.ScreenColor = ini.readInteger(g, "Screen Color", d.ScreenColor);
-  s.OwnPosition = ini.readBool(g, "Pos Chg", d.OwnPosition);
-  s.PosTop = ini.readInteger(g, "Pos Top", d.PosTop);
-  s.PosLeft = ini.readInteger(g, "Pos Left", d.PosLeft);
-  s.PosHeight = ini.readInteger(g, "Pos Height", d.PosHeight);
-  s.PosWidth = ini.readInteger(g, "Pos Width", d.PosWidth);
 }
 
 using S = TCommSetting;
@@ -149,6 +88,14 @@ const SetKey kSetKeys[] = {
     number("Read", "DataLength", &S::ReadDataBits),
 };
 
+// Every key of set n, each missing or unreadable one as a new set n has it.
+void readSetKeys(const IniFile& ini, int n, TCommSetting& s) {
+  const TCommSetting d = defaultCommSetting(n);
+  for (const SetKey& k : kSetKeys) readKey(ini, k.key.section + std::to_string(n), k.key, s, d);
+  // A code that is none of the list (an edited file) sends as ISO, as one that is no number does.
+  if (s.SendCode < 0 || s.SendCode >= kSendCodeCount) s.SendCode = d.SendCode;
+}
+
 void writePosition(IniFile& ini, int n, const TWindowBounds& b) {
   const std::string g = settingSection(n);
   ini.writeInteger(g, "Pos Top", b.Top);
@@ -185,9 +132,7 @@ TCommSetting readCommSetting(const std::string& settingPath, int n) {
   n = validSetNo(n);
   IniFile ini(settingPath);
   TCommSetting s;
-  readReceiveAndSend(ini, n, s);
-  s.Name = readName(ini, n);
-  readSettingRest(ini, n, s);
+  readSetKeys(ini, n, s);
   return s;
 }
 
@@ -231,7 +176,7 @@ LoadedSet loadCommSetting(const std::string& settingPath, int n) {
   n = validSetNo(n);
   IniFile ini(settingPath);
   TCommSetting& s = CommSettings[static_cast<size_t>(n)];
-  readReceiveAndSend(ini, n, s);
+  readSetKeys(ini, n, s);
   LoadedSet out;
   out.SetNo = n;
   for (int i = 1; i <= kSetCount; ++i) {
@@ -239,7 +184,6 @@ LoadedSet loadCommSetting(const std::string& settingPath, int n) {
     CommSettings[static_cast<size_t>(i)].Name = name;
     out.MenuCaptions[static_cast<size_t>(i - 1)] = std::move(name);
   }
-  readSettingRest(ini, n, s);
   out.SetMenuCaption = "通信設定切換(" + s.Name + ")";
   out.Look = lookOf(s);
   return out;
