@@ -1,6 +1,7 @@
 #include "comm/byte_codec.h"
 
 #include <array>
+#include <cstdio>
 
 namespace codec {
 namespace {
@@ -49,6 +50,12 @@ bool EiaEncode(uint8_t ch, uint8_t& out) {
   if (code < 0) return false;
   out = static_cast<uint8_t>(code);
   return true;
+}
+
+std::string HexText(uint8_t b) {
+  char hex[8];
+  std::snprintf(hex, sizeof hex, "0x%02X", b);
+  return hex;
 }
 
 }  // namespace codec

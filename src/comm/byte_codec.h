@@ -2,6 +2,7 @@
 // Tape codes of the serial line: ISO (even parity in bit 7), EIA (the punched-tape table) and the
 // control bytes that the NC and the program exchange around the data.
 #include <cstdint>
+#include <string>
 
 namespace ctl {
 constexpr uint8_t NUL = 0x00;
@@ -52,6 +53,9 @@ inline bool EiaParityOk(uint8_t b) { return (OneBits(b) & 1) != 0; }
 // The EIA byte of a character; false when EIA cannot code it. DC1 to DC4 pass unchanged. The pause
 // byte 0x93 is no EIA code: it goes out only as the program's own control byte, never as data.
 bool EiaEncode(uint8_t ch, uint8_t& out);
+
+// A byte as messages and the log name it: "0x87".
+std::string HexText(uint8_t b);
 
 // Code detection from one received byte: an odd number of one bits means EIA, an even one ISO.
 inline TCodeMode DetectCode(uint8_t b) { return EiaParityOk(b) ? TCodeMode::EiaCode() : TCodeMode::IsoCode(); }

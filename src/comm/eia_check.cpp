@@ -1,7 +1,5 @@
 #include "comm/eia_check.h"
 
-#include <cstdio>
-
 #include "comm/byte_codec.h"
 #include "util/cp932.h"
 
@@ -13,10 +11,7 @@ bool ShowsAsItself(unsigned char c) { return (c >= 0x20 && c < 0x7F) || (c >= 0x
 
 std::string Shown(std::string_view ch) {
   const unsigned char c = static_cast<unsigned char>(ch[0]);
-  if (ch.size() > 1 || ShowsAsItself(c)) return cp932::toUtf8(ch);
-  char buf[8];
-  std::snprintf(buf, sizeof buf, "0x%02X", c);
-  return buf;
+  return ch.size() > 1 || ShowsAsItself(c) ? cp932::toUtf8(ch) : codec::HexText(c);
 }
 
 }  // namespace

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <new>
 #include <optional>
 
+#include "comm/byte_codec.h"
 #include "comm/comm_log.h"
 #include "comm/receive_file.h"
 #include "comm/receive_setup.h"
@@ -603,9 +603,7 @@ ReceiveResult TReceiveProcedure::Run::LineFailedEnding() {
 
 // The byte as it came on the line, and where: the operator looks for it in the NC's program.
 ReceiveResult TReceiveProcedure::Run::UnexpectedByteEnding() {
-  char hex[8];
-  std::snprintf(hex, sizeof hex, "0x%02X", engine_.LastByteRead());
-  const std::string what = std::string("予期しないﾊﾞｲﾄ(") + hex + ")を受信";
+  const std::string what = "予期しないﾊﾞｲﾄ(" + codec::HexText(engine_.LastByteRead()) + ")を受信";
   const std::string at = std::to_string(ncLine_) + "行目";
   // Only NC characters reach the buffer; a line without line ends is shown by its end.
   constexpr size_t kShown = 32;
