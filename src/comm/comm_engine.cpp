@@ -24,10 +24,7 @@ struct SwitchWriteFailed {};
 
 }  // namespace
 
-bool PauseByteCanBeData(int receiveCode, bool dc3Is93) {
-  const bool eiaPossible = receiveCode == 0 || receiveCode == 2 || receiveCode == 4;
-  return eiaPossible && !dc3Is93;
-}
+bool ReceiveCodeMayBeEia(int receiveCode) { return receiveCode == 0 || receiveCode == 2 || receiveCode == 4; }
 
 CodecOptions CodecOptions::From(const TOptionValues& options, const TCommSetting& set) {
   CodecOptions c;
@@ -181,7 +178,7 @@ bool TCommEngine::SetUp(int kind, const TCommSetting& set, const TOptionValues& 
     dcb.ctsFlow = false;
   } else {
     dcb.inX = true;
-    dcb.outX = !PauseByteCanBeData(TransferParams.Code, Codec.Dc3Is93);
+    dcb.outX = !ReceiveCodeMayBeEia(TransferParams.Code);
     dcb.ctsFlow = false;
     dcb.dtr = LineControl::Handshake;
     dcb.rts = LineControl::Handshake;

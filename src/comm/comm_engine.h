@@ -32,11 +32,11 @@ struct TCommPort {
   uint32_t ModemStatus = 0;  // last modem status read (MS_* bits)
 };
 
-// Whether the NC's pause byte can also be a data byte of a receive with this code: the EIA digit
-// "3" is the byte 0x13, which the automatic and free codes may detect too. The driver must then
-// leave that byte to the receive and never act on it (it would drop every "3" and hold the PC's
-// own output). With 0x93, and with ASCII or ISO, the pause byte is never data.
-bool PauseByteCanBeData(int receiveCode, bool dc3Is93);
+// Whether a receive with this code may be EIA: set, or detected by the automatic and free codes.
+// The driver must then leave the XON and XOFF bytes to the receive and never act on them: in EIA the
+// byte 0x13 is the digit "3", and 0x93 and 0x11 are a "3" and a "1" damaged on the way, which must
+// cut the receive short instead of vanishing; and the NC could hold the closing DC4 for good.
+bool ReceiveCodeMayBeEia(int receiveCode);
 
 class TCommEngine {
  public:

@@ -409,8 +409,15 @@ ReceiveResult TReceiveProcedure::Run::ReceiveLoop() {
     }
 
     uint8_t b = engine_.ReadCommByte();
-    // The reader hands a pause byte back undecoded; in EIA the byte 0x13 is the digit 3.
-    if (b == ctl::DC3 && state_.CodeMode.IsEia()) b = '3';
+    if (!state_.CodeMode.IsEia()) {
+      // Outside EIA the NC's XON and XOFF are no data: passed over, as a driver doing XON/XOFF
+      // would take them. In EIA they have even parity, so they are damaged bytes (below).
+      const uint8_t raw = engine_.LastByteRead();
+      if (raw == ctl::DC1 || engine_.IsPauseByte(raw)) continue;
+    } else if (b == ctl::DC3) {
+      // The reader hands a pause byte back undecoded; in EIA the byte 0x13 is the digit 3.
+      b = '3';
+    }
 
     if (b == ctl::CR) {
       if (set_.ReadLineEnd != 2) continue;

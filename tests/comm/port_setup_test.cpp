@@ -84,9 +84,10 @@ TEST_F(PortSetup, ReceiveHasNoProtocolLineAndLetsTheDriverDoXonXoff) {
   EXPECT_EQ(engine.TransferParams.PortName, "COM4");
 }
 
-// The driver acts on the NC's pause byte only where that byte can never be data: the EIA "3" is
-// 0x13, and the automatic and free codes may turn out to be EIA.
-TEST_F(PortSetup, TheDriverLeavesAPauseByteThatCanBeDataToTheReceive) {
+// The driver acts on the NC's XON and XOFF only where the receive can never be EIA: there 0x13 is
+// the digit "3", and 0x93 and 0x11 are a "3" and a "1" damaged on the way, whichever the pause
+// byte; the automatic and free codes may turn out to be EIA.
+TEST_F(PortSetup, TheDriverLeavesXonAndXoffToAReceiveThatMayBeEia) {
   struct Case {
     int kind, code;
     const char* dc3Is93;
@@ -95,8 +96,8 @@ TEST_F(PortSetup, TheDriverLeavesAPauseByteThatCanBeDataToTheReceive) {
   } cases[] = {
       {kind::Receive, 0, "N", 1, false}, {kind::Receive, 2, "N", 1, false}, {kind::Receive, 4, "N", 1, false},
       {kind::Receive, 4, "N", 0, false}, {kind::Receive, 1, "N", 1, true},  {kind::Receive, 3, "N", 1, true},
-      {kind::Receive, 0, "Y", 1, true},  {kind::Receive, 1, "Y", 1, true},  {kind::Receive, 2, "Y", 1, true},
-      {kind::Receive, 3, "Y", 1, true},  {kind::Receive, 4, "Y", 0, true},  {kind::Receive, 4, "Y", 1, true},
+      {kind::Receive, 0, "Y", 1, false}, {kind::Receive, 1, "Y", 1, true},  {kind::Receive, 2, "Y", 1, false},
+      {kind::Receive, 3, "Y", 1, true},  {kind::Receive, 4, "Y", 0, false}, {kind::Receive, 4, "Y", 1, false},
       {kind::Send, 1, "N", 1, false},    {kind::Send, 0, "Y", 1, false},    {kind::Send, 3, "N", 0, false},
   };
   for (const Case& c : cases) {
@@ -110,7 +111,9 @@ TEST_F(PortSetup, TheDriverLeavesAPauseByteThatCanBeDataToTheReceive) {
     const LineSettings s = fresh.settings();
     EXPECT_EQ(s.outX, c.driverPauses);
     EXPECT_EQ(s.xoffChar, std::string(c.dc3Is93) == "Y" ? 0x93 : 0x13);
-    EXPECT_EQ(PauseByteCanBeData(c.code, std::string(c.dc3Is93) == "Y"), c.kind == kind::Receive && !c.driverPauses);
+    if (c.kind == kind::Receive) {
+      EXPECT_EQ(ReceiveCodeMayBeEia(c.code), !c.driverPauses);
+    }
   }
 }
 

@@ -50,6 +50,28 @@ TEST_F(ReceiveTest, PauseOnceThenResume) {
   }
 }
 
+// Outside EIA the NC's own XOFF and XON are no data: they are passed over wherever they come, with
+// the code set to ISO or detected as ISO, whichever the pause byte; the closing DC4 still goes.
+TEST_F(ReceiveTest, TheNcsXonAndXoffArePassedOverInIso) {
+  struct Case {
+    const char* dc3Is93;
+    int code;
+    std::string xoff;
+  } cases[] = {{"Y", 0, "\x93"}, {"N", 0, "\x13"}, {"Y", 3, "\x93"}, {"Y", 4, "\x93"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.dc3Is93) + " code " + std::to_string(c.code));
+    options.Dc3Is93 = c.dc3Is93;
+    set.ReadCode = c.code;
+    line.clearWritten();
+    ReceiveResult r = Receive(IsoBytes("%\nO1\n") + c.xoff + IsoBytes("G1X") + "\x11" + c.xoff + "\x11" +
+                              IsoBytes("1.\n") + "\x11" + IsoBytes("M30\n%\n"));
+    EXPECT_EQ(r.Ending, ReceiveEnding::Normal);
+    EXPECT_EQ(r.Cause, ReceiveCause::NcPercent);
+    EXPECT_EQ(Target(), "O1\r\nG1 X1.\r\nM30\r\n");
+    EXPECT_EQ(line.written(), "\x14");
+  }
+}
+
 // A simulated NC that stops on DC3 and goes on at DC1: a long program takes several rounds and
 // arrives complete; the input queue never holds more than the NC sends between two looks.
 TEST_F(ReceiveTest, PauseAndResumeRoundsOnALongProgram) {

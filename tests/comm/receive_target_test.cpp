@@ -286,6 +286,13 @@ TEST_F(ReceiveTargetTest, AStrayByteOrTheNcsCancelCutsTheReceiveShort) {
       {"EIA, a digit with a bit lost", 2, EiaBytes(program + "G01X") + "\x03" + EiaBytes("0." + rest),
        ReceiveCause::InvalidCharacter, "  NC機より予期しないﾊﾞｲﾄ(0x03)を受信した為中止 (4行目)",
        "NC機より予期しないﾊﾞｲﾄ(0x03)を受信しました｡(4行目 ｢G01 X｣の後)", "O1000(TEST)\r\nG01 X10. Y-5.\r\n"},
+      // The NC's XOFF 0x93 and XON 0x11 have even parity: in EIA a "3" and a "1" with a hole too many.
+      {"EIA, a 3 damaged into the pause byte", 2, EiaBytes(program + "G01X") + "\x93" + EiaBytes("." + rest),
+       ReceiveCause::InvalidCharacter, "  NC機より予期しないﾊﾞｲﾄ(0x93)を受信した為中止 (4行目)",
+       "NC機より予期しないﾊﾞｲﾄ(0x93)を受信しました｡(4行目 ｢G01 X｣の後)", "O1000(TEST)\r\nG01 X10. Y-5.\r\n"},
+      {"automatic, a 1 damaged into DC1", 0, EiaBytes(program + "G01X") + "\x11" + EiaBytes("0." + rest),
+       ReceiveCause::InvalidCharacter, "  NC機より予期しないﾊﾞｲﾄ(0x11)を受信した為中止 (4行目)",
+       "NC機より予期しないﾊﾞｲﾄ(0x11)を受信しました｡(4行目 ｢G01 X｣の後)", "O1000(TEST)\r\nG01 X10. Y-5.\r\n"},
       {"EIA, a damaged byte at the start of a line", 2, EiaBytes(program) + "\x6A" + EiaBytes(rest),
        ReceiveCause::InvalidCharacter, "  NC機より予期しないﾊﾞｲﾄ(0x6A)を受信した為中止 (4行目)",
        "NC機より予期しないﾊﾞｲﾄ(0x6A)を受信しました｡(4行目の先頭)", "O1000(TEST)\r\nG01 X10. Y-5.\r\n"},

@@ -14,25 +14,39 @@ class ReceiveCutShortTest : public QObject {
 
  private slots:
   void theNcCutsTheReceiveShort_data() {
-    QTest::addColumn<bool>("eiaCode");         // the set's receive code EIA, else automatic (ISO)
+    QTest::addColumn<bool>("eiaCode");         // the NC sends EIA, else ISO
+    QTest::addColumn<QString>("readCode");     // the set's receive code: 2 EIA, 0 automatic
     QTest::addColumn<QByteArray>("stop");      // the byte that cuts the program, as it goes on the line
     QTest::addColumn<QByteArray>("unfinished");  // the line it comes in, so far
     QTest::addColumn<QString>("logLine");
     QTest::addColumn<QString>("head");
-    QTest::newRow("stray byte") << false << QByteArray("\x87") << QByteArray("G01")
+    QTest::newRow("stray byte") << false << "0" << QByteArray("\x87") << QByteArray("G01")
                                 << QString::fromUtf8("  NC機より予期しないﾊﾞｲﾄ(0x87)を受信した為中止 (4行目)\n")
                                 << QString::fromUtf8("NC機より予期しないﾊﾞｲﾄ(0x87)を受信しました｡(4行目 ｢G01｣の後)");
     // 0x87 has an even number of one bits: no EIA code, a byte damaged on the way.
-    QTest::newRow("damaged EIA byte") << true << QByteArray("\x87") << QByteArray("G01")
+    QTest::newRow("damaged EIA byte") << true << "2" << QByteArray("\x87") << QByteArray("G01")
                                       << QString::fromUtf8("  NC機より予期しないﾊﾞｲﾄ(0x87)を受信した為中止 (4行目)\n")
                                       << QString::fromUtf8("NC機より予期しないﾊﾞｲﾄ(0x87)を受信しました｡(4行目 ｢G01｣の後)");
-    QTest::newRow("CAN") << false << QByteArray("\x18") << QByteArray("G01X20.")
+    // An EIA "3" (0x13) or "1" (0x01) with a hole too many is the byte of XOFF 0x93 or XON 0x11: the
+    // line must hand it over as the damaged byte it is, neither drop it nor stop the program's output.
+    for (const char* readCode : {"2", "0"}) {
+      QTest::addRow("EIA 3 damaged into XOFF, code %s", readCode)
+          << true << readCode << QByteArray("\x93") << QByteArray("G01X")
+          << QString::fromUtf8("  NC機より予期しないﾊﾞｲﾄ(0x93)を受信した為中止 (4行目)\n")
+          << QString::fromUtf8("NC機より予期しないﾊﾞｲﾄ(0x93)を受信しました｡(4行目 ｢G01 X｣の後)");
+      QTest::addRow("EIA 1 damaged into XON, code %s", readCode)
+          << true << readCode << QByteArray("\x11") << QByteArray("G01X")
+          << QString::fromUtf8("  NC機より予期しないﾊﾞｲﾄ(0x11)を受信した為中止 (4行目)\n")
+          << QString::fromUtf8("NC機より予期しないﾊﾞｲﾄ(0x11)を受信しました｡(4行目 ｢G01 X｣の後)");
+    }
+    QTest::newRow("CAN") << false << "0" << QByteArray("\x18") << QByteArray("G01X20.")
                          << QString::fromUtf8("  NC機より中止(CAN)信号を受信した為中止\n")
                          << QString::fromUtf8("NC機より中止(CAN)信号を受信しました｡");
   }
 
   void theNcCutsTheReceiveShort() {
     QFETCH(bool, eiaCode);
+    QFETCH(QString, readCode);
     QFETCH(QByteArray, stop);
     QFETCH(QByteArray, unfinished);
     QFETCH(QString, logLine);
@@ -46,7 +60,7 @@ class ReceiveCutShortTest : public QObject {
     NcSim nc(home.path());
     // The NC keeps its side open: the receive ends on the byte, not on a lost line.
     QVERIFY(nc.start({"wait-open", "sleep:300", "stream:" + home.file("stream.bin"), "wait-close"}));
-    home.writeSettings({{"Read1", receiveKeys(nc.port(), eiaCode ? "2" : "0")}});
+    home.writeSettings({{"Read1", receiveKeys(nc.port(), readCode.toLatin1().constData())}});
     Run r = runProgram(home, {"R=" + home.file("out.nc"), "N=1", "END"}, 60000);
     QVERIFY2(r.finished, "the program did not end by itself");
     QCOMPARE(r.exitStatus, QProcess::NormalExit);
