@@ -179,6 +179,9 @@ bool TCommEngine::SetUp(int kind, const TCommSetting& set, const TOptionValues& 
   } else {
     dcb.inX = true;
     dcb.outX = !ReceiveCodeMayBeEia(TransferParams.Code);
+    // The receive passes tape feed over itself and must see the feed after the closing "%", also
+    // on a line that a send set up before.
+    dcb.nullStrip = false;
     dcb.ctsFlow = false;
     dcb.dtr = LineControl::Handshake;
     dcb.rts = LineControl::Handshake;

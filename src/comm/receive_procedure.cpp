@@ -423,8 +423,10 @@ ReceiveResult TReceiveProcedure::Run::ReceiveLoop() {
       if (set_.ReadLineEnd != 2) continue;
       b = ctl::LF;
     }
-    // A damaged EIA byte reads as 0 too, but it is no blank tape.
-    if (b == ctl::NUL && !engine_.LastByteDamaged()) continue;
+    // Tape feed is passed over, but not after the closing "%": an NC without DC codes ends its tape
+    // with feed alone, which ends the receive as any byte after that "%" does. A damaged EIA byte
+    // reads as 0 too, but it is no blank tape.
+    if (b == ctl::NUL && !engine_.LastByteDamaged() && !(percent_ && firstLine_)) continue;
 
     if (percent_ && firstLine_) {
       if (buffer_.size() >= 3) {

@@ -117,6 +117,15 @@ TEST_F(PortSetup, TheDriverLeavesXonAndXoffToAReceiveThatMayBeEia) {
   }
 }
 
+// A send strips NUL on input; a receive after it on the same line sees the NC's tape feed again.
+TEST_F(PortSetup, AReceiveAfterASendSeesTheTapeFeed) {
+  ASSERT_TRUE(engine.OpenCommPort(kind::Send, set, options));
+  EXPECT_TRUE(line.settings().nullStrip);
+  engine.CloseCommPort();
+  ASSERT_TRUE(engine.OpenCommPort(kind::Receive, set, options));
+  EXPECT_FALSE(line.settings().nullStrip);
+}
+
 TEST_F(PortSetup, RtsCtsTakesOverTheFlowControl) {
   for (int k : {kind::Send, kind::Receive}) {
     FakeLine fresh;

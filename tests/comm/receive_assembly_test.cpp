@@ -92,6 +92,37 @@ const AssemblyCase kAssemblyCases[] = {
 INSTANTIATE_TEST_SUITE_P(Streams, ReceiveAssembly, ::testing::ValuesIn(kAssemblyCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// An NC without DC codes ends its tape with feed after the closing "%": the feed ends the receive
+// normally, as any byte after that "%" does, in each code. Feed before the start character, after the
+// first "%" and inside a line is passed over.
+TEST_F(ReceiveTest, FeedAfterTheClosingPercentEndsTheReceive) {
+  const std::string feed(20, '\0');
+  auto tape = [&](auto code) {
+    return feed + code("%") + feed + code("\nO1\nG1") + feed + code("X1.\nM30\n%") + feed;
+  };
+  struct Case {
+    const char* what;
+    int code;
+    std::string stream;
+  } cases[] = {
+      {"automatic, ISO", 0, tape(IsoBytes)}, {"ISO", 3, tape(IsoBytes)},
+      {"automatic, EIA", 0, tape(EiaBytes)}, {"EIA", 2, tape(EiaBytes)},
+      {"ASCII", 1, tape([](std::string_view t) { return std::string(t); })},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    set.ReadCode = c.code;
+    line.clearWritten();
+    std::filesystem::remove(state.TransferFile);
+    ReceiveResult r = Receive(c.stream);
+    EXPECT_EQ(r.Ending, ReceiveEnding::Normal);
+    EXPECT_EQ(r.Cause, ReceiveCause::NcPercent);
+    EXPECT_EQ(Target(), "O1\r\nG1 X1.\r\nM30\r\n");
+    EXPECT_TRUE(Logged("  NC機より完了（％）を受信した為終了"));
+    EXPECT_EQ(line.written(), "\x14");
+  }
+}
+
 // In EIA the byte 0x13 is the digit 3, also where the pause byte is 0x13.
 TEST_F(ReceiveTest, EiaThreeWithPauseByte13) {
   for (const char* dc3 : {"N", "Y"}) {

@@ -89,6 +89,33 @@ class ReceiveTest : public QObject {
       QVERIFY2(log.endsWith(QString::fromUtf8("  受信完了\n")), qPrintable(log));
     }
   }
+
+  // An NC without DC codes ends its tape with feed after the closing "%" and sends nothing more: the
+  // feed ends the receive, the program is stored and the unattended run ends with 0.
+  void trailingFeedAfterTheClosingPercent_data() {
+    QTest::addColumn<bool>("eiaTape");
+    QTest::newRow("ISO") << false;
+    QTest::newRow("EIA") << true;
+  }
+  void trailingFeedAfterTheClosingPercent() {
+    QFETCH(bool, eiaTape);
+    ProgramHome home;
+    const QByteArray feed(20, '\0');
+    auto code = eiaTape ? eia : iso;
+    writeBytes(home.file("stream.bin"), code("%\nO1000(TEST)\nG01X10.Y-5.\nM30\n%") + feed);
+    NcSim nc(home.path());
+    QVERIFY(nc.start({"wait-open", "sleep:300", "stream:" + home.file("stream.bin"), "wait-close"}));
+    home.writeSettings(readSet(1, nc.port()));
+    Run r = runProgram(home, {"R=" + home.file("out.nc"), "N=1", "END"}, 30000);
+    QVERIFY2(r.finished, "the program did not end by itself");
+    QCOMPARE(r.exitCode, 0);
+    nc.waitFinished();
+    QCOMPARE(readAll(home.file("out.nc")), kStored);
+    QCOMPARE(nc.received().toHex(' '), QByteArray("14"));
+    const QString log = QString::fromStdString(cp932::toUtf8(home.log("_R.log").toStdString()));
+    QVERIFY2(log.contains(QString::fromUtf8("  NC機より完了（％）を受信した為終了\n")), qPrintable(log));
+    QVERIFY2(log.endsWith(QString::fromUtf8("  受信完了\n")), qPrintable(log));
+  }
 };
 
 QTEST_MAIN(ReceiveTest)
