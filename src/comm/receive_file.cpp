@@ -15,6 +15,24 @@ bool Fail(std::string* error, int err) {
   if (error) *error = std::strerror(err);
   return false;
 }
+
+// Whether a received program may take the place of what path names now. False (with the reason)
+// for a folder, for anything else that is no regular file (a FIFO or a device node would be replaced
+// by a file), and for a file that this program's user may not write. *existed tells whether anything
+// is there.
+bool MayTakeThePlaceOf(const std::string& path, bool* existed, std::string* error) {
+  *existed = false;
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return true;
+  *existed = true;
+  if (S_ISDIR(st.st_mode)) return Fail(error, EISDIR);
+  if (!S_ISREG(st.st_mode)) {
+    if (error) *error = ReceiveFile::kNotARegularFile;
+    return false;
+  }
+  if (!mayReplace(path)) return Fail(error, errno);
+  return true;
+}
 }  // namespace
 
 ReceiveFile::~ReceiveFile() { Discard(); }
@@ -23,14 +41,8 @@ bool ReceiveFile::Begin(const std::string& target, std::string* error) {
   Discard();
   target_ = resolveWriteTarget(target);
   size_ = 0;
-  targetExisted_ = false;
-  struct stat st {};
-  if (::stat(target_.c_str(), &st) == 0) {
-    targetExisted_ = true;
-    if (S_ISDIR(st.st_mode)) return Fail(error, EISDIR);
-    // Refused before anything is received; the replace at the end asks again.
-    if (!mayReplace(target_)) return Fail(error, errno);
-  }
+  // Refused before anything is received; the replace at the end asks again.
+  if (!MayTakeThePlaceOf(target_, &targetExisted_, error)) return false;
   // Files of receives and saves that were killed, here and for any file of this folder.
   removeStaleTempFilesBeside(target_);
   fd_ = createTempBeside(target_, temp_);

@@ -35,6 +35,8 @@ class ReceiveFile {
   void Discard();
 
   static constexpr const char* kIncompleteSuffix = ".incomplete";
+  // The reason given for a target that is there but is no regular file (a FIFO, a device).
+  static constexpr const char* kNotARegularFile = "通常のﾌｧｲﾙではありません";
 
   bool Active() const { return fd_ >= 0; }
   // Whether the target was there when the receive began.

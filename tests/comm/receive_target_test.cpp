@@ -434,6 +434,45 @@ TEST_F(ReceiveTargetTest, AStaleFileOfAKilledReceiveGoesAtTheNextReceive) {
   EXPECT_TRUE(Others().empty());
 }
 
+// A target that is there but is no regular file (a folder, a FIFO) is refused before the line opens:
+// nothing goes on the wire, and the FIFO is neither replaced by a file nor written to.
+TEST_F(ReceiveTargetTest, ATargetThatIsNoRegularFileIsRefusedBeforeTheLineOpens) {
+  struct Case {
+    const char* what;
+    std::function<bool()> make;
+    std::function<bool()> unchanged;
+    std::string reason;
+  };
+  const std::string& target = state.TransferFile;
+  auto mode = [&] {
+    struct stat st {};
+    return lstat(target.c_str(), &st) == 0 ? st.st_mode : 0;
+  };
+  const Case cases[] = {
+      {"folder", [&] { return std::filesystem::create_directory(target); },
+       [&] { return S_ISDIR(mode()) && std::filesystem::is_empty(target); }, std::strerror(EISDIR)},
+      {"FIFO", [&] { return mkfifo(target.c_str(), 0644) == 0; }, [&] { return S_ISFIFO(mode()); },
+       ReceiveFile::kNotARegularFile},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(target);
+    prompts_.shown.clear();
+    ASSERT_TRUE(c.make());
+    ReceiveResult r = Receive(NcCode::Iso, "%\nO1\n%\n");
+    EXPECT_EQ(r.Ending, ReceiveEnding::Error);
+    EXPECT_EQ(r.Cause, ReceiveCause::FileFailed);
+    EXPECT_EQ(line.calls().open, 0);
+    EXPECT_EQ(line.written(), "");
+    EXPECT_TRUE(c.unchanged());
+    EXPECT_TRUE(Others().empty());
+    ASSERT_EQ(prompts_.shown.size(), 1u);
+    EXPECT_EQ(prompts_.shown[0].text.rfind("受信ﾌｧｲﾙを保存できません｡\n" + target + "\n" + c.reason + "\n", 0), 0u)
+        << prompts_.shown[0].text;
+    EXPECT_FALSE(state.ReceivedPending);
+  }
+}
+
 // A write-protected target is not replaced, although its folder would let the received file take its
 // name: refused before the line opens, as any target that cannot be written, also for a user who is
 // that only in effect; one protected while the data comes is refused at the end, the program left

@@ -1,11 +1,15 @@
 // A receive onto a write-protected program, by an ordinary user in a folder he may write: refused
 // before the line opens, with the message and the error ending of a target that cannot be written,
 // and the program left as it was. The same user receives onto a file he may write. Root may write
-// every file: as root the test starts the program as the user "nobody".
+// every file: as root the test starts the program as the user "nobody". A target that is no regular
+// file is refused as a folder is.
 #include <QStandardPaths>
 
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include "e2e/e2e_support.h"
 
@@ -76,6 +80,46 @@ class ReceiveProtectedTargetTest : public QObject {
     }
     QCOMPARE(QDir(home.path()).entryList(QDir::Files | QDir::Hidden).filter("O0001.nc"),
              QStringList{"O0001.nc"});
+  }
+
+  // A target that is there but is no regular file is refused before the line opens, a FIFO as a
+  // folder: nothing goes to the NC, and the FIFO stays a FIFO.
+  void aTargetThatIsNoRegularFileIsRefusedBeforeTheLineOpens_data() {
+    QTest::addColumn<bool>("fifo");
+    QTest::newRow("folder") << false;
+    QTest::newRow("FIFO") << true;
+  }
+  void aTargetThatIsNoRegularFileIsRefusedBeforeTheLineOpens() {
+    QFETCH(bool, fifo);
+    ProgramHome home;
+    const QString target = home.file("O0001.nc");
+    const QByteArray path = target.toLocal8Bit();
+    if (fifo) QCOMPARE(mkfifo(path.constData(), 0644), 0);
+    else QVERIFY(QDir().mkdir(target));
+    writeBytes(home.file("stream.bin"), iso(kSent));
+    NcSim nc(home.path());
+    QVERIFY(nc.start({"wait-open", "sleep:300", "stream:" + home.file("stream.bin"), "wait-close"}, 10000));
+    home.writeSettings({{"Read1", receiveKeys(nc.port())}});
+
+    RunningProgram app(home, {"R=" + target, "N=1", "END"});
+    const QString ending = QString::fromUtf8("  受信中にｴﾗｰが発生した為に中止\n");
+    QString log;
+    for (int waited = 0; waited < 60000 && !log.endsWith(ending); waited += 100) {
+      app.waitFinished(100);
+      log = QString::fromStdString(cp932::toUtf8(home.log("_R.log").toStdString()));
+    }
+    QVERIFY2(log.endsWith(ending), qPrintable(log));
+    QVERIFY2(!log.contains(QString::fromUtf8(" ﾎﾟｰﾄｵｰﾌﾟﾝ\n")), qPrintable(log));
+    QVERIFY(!app.waitFinished(1000));
+    app.stop();
+    Run r = app.result();
+    const QString reason = fifo ? QString::fromUtf8("通常のﾌｧｲﾙではありません") : QString::fromUtf8(strerror(EISDIR));
+    QVERIFY2(r.prompts.contains(QString::fromUtf8("受信ﾌｧｲﾙを保存できません｡\\n") + target + "\\n" + reason),
+             qPrintable(r.prompts));
+    struct stat st {};
+    QCOMPARE(lstat(path.constData(), &st), 0);
+    QVERIFY(fifo ? S_ISFIFO(st.st_mode) : S_ISDIR(st.st_mode));
+    QCOMPARE(nc.received(), QByteArray());
   }
 };
 
