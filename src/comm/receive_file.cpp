@@ -50,6 +50,11 @@ bool ReceiveFile::Begin(const std::string& target, std::string* error) {
   return true;
 }
 
+bool ReceiveFile::Retarget(const std::string& target, std::string* error) {
+  target_ = target;
+  return MayTakeThePlaceOf(target_, &targetExisted_, error);
+}
+
 bool ReceiveFile::Append(std::string_view bytes, std::string* error) {
   if (fd_ < 0) return Fail(error, EBADF);
   size_t done = 0;

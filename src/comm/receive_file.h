@@ -18,6 +18,10 @@ class ReceiveFile {
   // Makes the temporary file for target (a symbolic link's file is the one replaced). False (with
   // the system's reason in *error) when target cannot be replaced or no file can be made beside it.
   bool Begin(const std::string& target, std::string* error = nullptr);
+  // Makes target, a file of the same folder, the one that Commit replaces and KeepBeside keeps the
+  // data beside (a symbolic link there is replaced itself). False (with the reason) when a received
+  // program may not take its place (as Begin refuses); the data stays, to be kept beside it.
+  bool Retarget(const std::string& target, std::string* error = nullptr);
   // Appends the bytes (whole lines, each ending in CR LF). False (with the reason) when not all could
   // be written; the file then ends at the last line end that was written, never in a cut line.
   bool Append(std::string_view bytes, std::string* error = nullptr);

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
-#include <cstring>
 #include <new>
 #include <optional>
 
@@ -56,8 +54,6 @@ void TrimRight(std::string& s) {
   while (n > 0 && IsBlankOrControl(s[n - 1])) --n;
   s.resize(n);
 }
-
-std::string Reason(int err) { return std::strerror(err); }
 
 // The NC's side stopped the data before the program was whole.
 bool CutShortByNc(ReceiveCause cause) {
@@ -154,7 +150,8 @@ class TReceiveProcedure::Run {
   }
   bool FlushChunk();
   void ClosingPercentLine();
-  void SaveOspFile();
+  Outcome TakeOspName();
+  ReceiveResult OspNameRefused(const std::string& dest, const std::string& name, const std::string& reason);
   void SaveLog() {
     if (!state_.LogText.empty()) SaveCommLog(state_.LogText, kind::Receive);
   }
@@ -637,36 +634,57 @@ void TReceiveProcedure::Run::ClosingPercentLine() {
 }
 
 // The NC's name replaces the temporary name, but only as a file of the chosen folder; any other
-// name, or a rename that fails, leaves the data in the temporary file, which is then the document.
-void TReceiveProcedure::Run::SaveOspFile() {
+// name leaves the data in the temporary file, which is then the document. What is there under that
+// name and may not be replaced by a received program stays as it is.
+TReceiveProcedure::Run::Outcome TReceiveProcedure::Run::TakeOspName() {
   if (state_.OspFileName.empty()) {
     if (nameLineSeen_) {
       Log(std::string("  NC機からのﾌｧｲﾙ名が空の為") + kOspTempFileName + "に保存\n");
     }
-    return;
+    return std::nullopt;
   }
   const std::string name = OspSaveName(state_.OspFileName);
   if (!OspFileNameAllowed(name)) {
     Log("  NC機からのﾌｧｲﾙ名" + name + "は使用できない為" + kOspTempFileName + "に保存\n");
-    return;
+    return std::nullopt;
   }
   const std::string dest = JoinFolder(FolderOfFile(state_.TransferFile), name);
-  if (std::rename(state_.TransferFile.c_str(), dest.c_str()) != 0) {
-    const std::string reason = Reason(errno);
-    Log("  ﾌｧｲﾙ名" + name + "で保存できない為" + kOspTempFileName + "に保存\n");
-    LastAnswer = prompts().show(Prompt::dialog(
-        DialogType::Error, "受信ﾌｧｲﾙを保存できません｡\n" + dest + "\n" + reason, PromptButtons::Ok));
-    return;
-  }
+  std::string reason;
+  if (!file_.Retarget(dest, &reason)) return OspNameRefused(dest, name, reason);
   state_.TransferFile = dest;
+  return std::nullopt;
+}
+
+// The name is known only now, so its file cannot be refused before the line opens: the program is
+// kept beside it, as the part of a receive cut short is, and the receive does not count as done.
+ReceiveResult TReceiveProcedure::Run::OspNameRefused(const std::string& dest, const std::string& name,
+                                                     const std::string& reason) {
+  // Should no name beside it be free, the lines go to the editor instead.
+  TakeUnsavedLines();
+  std::string note = "\n元のﾌｧｲﾙは変更していません｡";
+  std::string kept;
+  if (file_.KeepBeside(&kept)) {
+    unsaved_.reset();
+    Log("  ﾌｧｲﾙ名" + name + "で保存できない為" + kept + "に保存 元のﾌｧｲﾙは変更なし\n");
+    note += "\n受信したﾌﾟﾛｸﾞﾗﾑは次のﾌｧｲﾙに保存しました｡\n" + kept;
+  } else if (unsaved_) {
+    note += "\n受信した全ての行は名前の無い新規文書として編集画面に残しています｡\n別の名前で保存して下さい｡";
+  } else {
+    note += "\n受信ﾃﾞｰﾀは保存していません｡";
+  }
+  LastAnswer = prompts().show(Prompt::dialog(
+      DialogType::Error, "受信ﾌｧｲﾙを保存できません｡\n" + dest + "\n" + reason + note, PromptButtons::Ok));
+  return ErrorEnding(ReceiveCause::FileFailed);
 }
 
 ReceiveResult TReceiveProcedure::Run::NormalEnding(ReceiveCause cause, bool dsrEnd) {
   Panel(2, "保存中");
   if (!FlushChunk()) return FileFailed(state_.TransferFile, fileError_);
+  if (osp_) {
+    if (Outcome o = TakeOspName()) return *o;
+  }
   if (!file_.Commit(&fileError_)) return FileFailed(state_.TransferFile, fileError_);
   view_.clearReceivedLines();
-  if (osp_) SaveOspFile();
   Log("  受信完了\n");
   if (powerOff_) Log("  自動で電源断\n");
 

@@ -1,6 +1,14 @@
 // OSP sets: the name line from the NC, the final file in the chosen folder, and names that could
 // reach outside it.
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "comm/receive_file.h"
 #include "receive_test_support.h"
+#include "support/ordinary_user.h"
+#include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -103,16 +111,74 @@ const RefusedName kRefusedNames[] = {
 
 INSTANTIATE_TEST_SUITE_P(Names, OspRefusedName, ::testing::ValuesIn(kRefusedNames));
 
-// A name that cannot be taken (a folder of that name is in the way) keeps the temporary file too.
-TEST_F(OspReceive, RenameThatFailsKeepsTheTemporaryFile) {
-  fs::create_directories(folder + "/O5.MIN");
-  ReceiveResult r = ReceiveOsp("$O5.MIN%\nG1\n%\n");
-  EXPECT_EQ(r.Ending, ReceiveEnding::Normal);
-  EXPECT_EQ(state.TransferFile, tempFile);
-  EXPECT_EQ(Target(), "G1\r\n");
-  EXPECT_TRUE(Logged("  ﾌｧｲﾙ名O5.MINで保存できない為osp_data.tmpに保存"));
-  ASSERT_EQ(prompts_.shown.size(), 1u);
-  EXPECT_EQ(prompts_.shown[0].text.rfind("受信ﾌｧｲﾙを保存できません｡\n" + folder + "/O5.MIN", 0), 0u);
+// What is there under the NC's name and may not be replaced by a received program stays as it is:
+// a folder, a FIFO, a program that its owner made read-only (the receive runs as an ordinary user).
+// The name is known only at the end, so the program is kept beside it, the message names the file,
+// the reason and where the program went, and the receive does not count as done.
+TEST_F(OspReceive, WhatMayNotBeReplacedStaysAndTheProgramIsKeptBesideIt) {
+  ASSERT_EQ(chmod(dir.c_str(), 0777), 0);
+  ASSERT_EQ(chmod(folder.c_str(), 0777), 0);
+  // The receive log goes to the program's folder, also for the ordinary user.
+  fs::create_directories(dir + "/home");
+  ASSERT_EQ(chmod((dir + "/home").c_str(), 0777), 0);
+  const std::string dest = folder + "/O5.MIN";
+  const std::string kept = dest + ReceiveFile::kIncompleteSuffix;
+  struct Case {
+    const char* what;
+    bool ordinaryUser;
+    std::function<bool()> make;       // puts it there
+    std::function<bool()> unchanged;  // it is there as it was
+    std::string reason;
+  };
+  auto mode = [&] {
+    struct stat st {};
+    return stat(dest.c_str(), &st) == 0 ? st.st_mode : 0;
+  };
+  const Case cases[] = {
+      {"folder", false, [&] { return fs::create_directory(dest); },
+       [&] { return fs::is_directory(dest) && fs::is_empty(dest); }, std::strerror(EISDIR)},
+      {"FIFO", false, [&] { return mkfifo(dest.c_str(), 0644) == 0; }, [&] { return S_ISFIFO(mode()); },
+       ReceiveFile::kNotARegularFile},
+      {"read-only program", true,
+       [&] {
+         writeBytes(dest, "O5(OLD)\r\n");
+         return chmod(dest.c_str(), 0444) == 0;
+       },
+       [&] { return ReadWholeFile(dest) == "O5(OLD)\r\n" && (mode() & 07777) == 0444; }, std::strerror(EACCES)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(dest);
+    fs::remove(kept);
+    fs::remove(CommLogPath(kind::Receive));
+    auto receive = [&]() -> std::string {
+      if (!c.make()) return "could not make it";
+      state.CloseAfterTransfer = true;
+      ReceiveResult r = ReceiveOsp("$O5.MIN%\nO5\nG1\n%\n");
+      std::string p;
+      if (r.Ending != ReceiveEnding::Error || r.Cause != ReceiveCause::FileFailed) p += "not a file failure; ";
+      if (!c.unchanged()) p += "it was changed; ";
+      if (ReadWholeFile(kept) != "O5\r\nG1\r\n") p += "kept: \"" + ReadWholeFile(kept) + "\"; ";
+      const std::string message = "受信ﾌｧｲﾙを保存できません｡\n" + dest + "\n" + c.reason +
+                                  "\n元のﾌｧｲﾙは変更していません｡\n受信したﾌﾟﾛｸﾞﾗﾑは次のﾌｧｲﾙに保存しました｡\n" + kept;
+      if (prompts_.shown.size() != 1 || prompts_.shown[0].text != message)
+        p += "message: " + (prompts_.shown.empty() ? std::string("none") : prompts_.shown.back().text) + "; ";
+      if (!Logged("  ﾌｧｲﾙ名O5.MINで保存できない為" + kept + "に保存 元のﾌｧｲﾙは変更なし")) p += "no log line; ";
+      if (host.endings != std::vector<bool>{false} || state.ReceivedPending) p += "counted as done; ";
+      if (fs::exists(tempFile)) p += "the temporary file is there; ";
+      if (std::distance(fs::directory_iterator(folder), fs::directory_iterator()) != 2) p += "other files; ";
+      if (line.written() != "") p += "a DC4 went; ";
+      return p;
+    };
+    if (c.ordinaryUser) {
+      EXPECT_EQ(asOrdinaryUser(receive), "");
+    } else {
+      EXPECT_EQ(receive(), "");
+    }
+    prompts_.shown.clear();
+    host.endings.clear();
+    state.BeginLog(host.wallClock, "  受信\n");
+  }
 }
 
 TEST(OspNames, AllowedAndSaveName) {

@@ -1,8 +1,9 @@
 // A receive onto a write-protected program, by an ordinary user in a folder he may write: refused
 // before the line opens, with the message and the error ending of a target that cannot be written,
 // and the program left as it was. The same user receives onto a file he may write. Root may write
-// every file: as root the test starts the program as the user "nobody". A target that is no regular
-// file is refused as a folder is.
+// every file: as root the test starts the program as the user "nobody". An OSP receive, which
+// learns its file's name only at its end, leaves such a program too and keeps what came beside it;
+// a target that is no regular file is refused as a folder is.
 #include <QStandardPaths>
 
 #include <sys/stat.h>
@@ -80,6 +81,48 @@ class ReceiveProtectedTargetTest : public QObject {
     }
     QCOMPARE(QDir(home.path()).entryList(QDir::Files | QDir::Hidden).filter("O0001.nc"),
              QStringList{"O0001.nc"});
+  }
+
+  // An OSP receive learns its file's name only at its end: a program of that name that its owner
+  // made read-only stays as it is, the program that came is kept beside it, the message names both,
+  // and the run does not end as done.
+  void anOspReceiveLeavesAReadOnlyProgramOfItsName() {
+    ProgramHome home;
+    QCOMPARE(chmod(home.path().toLocal8Bit().constData(), 0777), 0);
+    QVERIFY(QDir().mkpath(home.file("osp")));
+    QCOMPARE(chmod(home.file("osp").toLocal8Bit().constData(), 0777), 0);
+    const QString target = home.file("osp/O1234.MIN");
+    const QString kept = target + ".incomplete";
+    writeBytes(target, kOld);
+    if (!asNobody_.isEmpty()) QCOMPARE(chown(target.toLocal8Bit().constData(), 65534, 65534), 0);
+    QCOMPARE(chmod(target.toLocal8Bit().constData(), 0444), 0);
+    writeBytes(home.file("stream.bin"), iso("$O1234.MIN%\n" + kSent.mid(2)));
+    NcSim nc(home.path());
+    QVERIFY(nc.start({"wait-open", "sleep:300", "stream:" + home.file("stream.bin"), "wait-close"}, 10000));
+    QCOMPARE(chmod(nc.port().toLocal8Bit().constData(), 0666), 0);
+    home.writeSettings({{"Read11", receiveKeys(nc.port(), "3")}});
+
+    RunningProgram app(home, {"R=" + home.file("osp") + "/", "N=11", "END"}, "yes", asNobody_);
+    const QString ending = QString::fromUtf8("  受信中にｴﾗｰが発生した為に中止\n");
+    QString log;
+    for (int waited = 0; waited < 60000 && !log.endsWith(ending); waited += 100) {
+      app.waitFinished(100);
+      log = QString::fromStdString(cp932::toUtf8(home.log("_R.log").toStdString()));
+    }
+    QVERIFY2(log.endsWith(ending), qPrintable(log));
+    QVERIFY2(log.contains(QString::fromUtf8("  ﾌｧｲﾙ名O1234.MINで保存できない為") + kept), qPrintable(log));
+    QVERIFY(!app.waitFinished(1000));
+    app.stop();
+    Run r = app.result();
+    QCOMPARE(readAll(target), kOld);
+    struct stat st {};
+    QCOMPARE(stat(target.toLocal8Bit().constData(), &st), 0);
+    QCOMPARE(static_cast<int>(st.st_mode & 07777), 0444);
+    QCOMPARE(readAll(kept), kStored);
+    QVERIFY2(r.prompts.contains(QString::fromUtf8("受信ﾌｧｲﾙを保存できません｡\\n") + target + "\\n"),
+             qPrintable(r.prompts));
+    QVERIFY2(r.prompts.contains("\\n" + kept), qPrintable(r.prompts));
+    QVERIFY(!QFile::exists(home.file("osp/osp_data.tmp")));
   }
 
   // A target that is there but is no regular file is refused before the line opens, a FIFO as a
