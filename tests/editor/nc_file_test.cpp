@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/fifo_in_place.h"
 #include "support/temp_folder.h"
 
 TEST(NcFile, KindByTheFirstTwoBytes) {
@@ -148,4 +149,25 @@ TEST(NcFile, PiecesStopAtTheSurveyedSizeAndAtAnUnreadableFile) {
   EXPECT_FALSE(decodePlainFile(dir.file("missing.nc"), 4, [](std::string_view) {}));
   // A folder opens but cannot be read.
   EXPECT_FALSE(surveyFile(dir.path()).plainText());
+}
+
+// A FIFO named as a program file (on the command line, in the recent files, dropped, found) cannot be
+// read, and no reading waits for a writer on it.
+TEST(NcFile, AFifoIsNotReadNorWaitedOn) {
+  TempFolder dir;
+  const std::string fifo = dir.file("O1000.nc");
+  ASSERT_TRUE(makeFifo(fifo));
+  EXPECT_EQ(regularFileSize(fifo), -1);
+  FileSurvey survey;
+  EXPECT_TRUE(returnsWithoutAWriter(fifo, [&] { survey = surveyFile(fifo); }));
+  EXPECT_FALSE(survey.readable);
+  bool read = true;
+  EXPECT_TRUE(returnsWithoutAWriter(fifo, [&] { read = decodePlainFile(fifo, 4, [](std::string_view) {}); }));
+  EXPECT_FALSE(read);
+  std::string bytes;
+  int64_t size = 0;
+  read = true;
+  EXPECT_TRUE(returnsWithoutAWriter(fifo, [&] { read = readWholeFile(fifo, bytes, size); }));
+  EXPECT_FALSE(read);
+  EXPECT_EQ(size, -1);
 }

@@ -9,6 +9,7 @@
 #include "launcher/launcher_sets.h"
 #include "launcher/launcher_settings.h"
 #include "launcher/window_placement.h"
+#include "support/fifo_in_place.h"
 #include "support/temp_folder.h"
 #include "util/cp932.h"
 
@@ -95,6 +96,26 @@ TEST(LauncherSettingsFile, DefaultsWithoutAFileAndTheKeysAfterAWrite) {
   EXPECT_EQ(back.Top, 34);
   EXPECT_EQ(back.Path, "/opt/tesvo v3");
   EXPECT_TRUE(back.Disp);
+}
+
+// A FIFO in place of TesMenu.INI reads as a missing file and is neither waited on nor replaced.
+TEST(LauncherSettingsFile, AFifoInPlaceReadsAsMissingAndIsNotWritten) {
+  TempFolder dir;
+  const std::string ini = dir.file("TesMenu.INI");
+  ASSERT_TRUE(makeFifo(ini));
+  LauncherSettings read{1, 2, "x", true};
+  EXPECT_TRUE(returnsWithoutAWriter(ini, [&] { read = readLauncherSettings(ini); }));
+  EXPECT_EQ(read.Left, 0);
+  EXPECT_EQ(read.Top, 0);
+  EXPECT_EQ(read.Path, "");
+  EXPECT_FALSE(read.Disp);
+  bool written = true;
+  std::string error;
+  EXPECT_TRUE(returnsWithoutAWriter(ini, [&] { written = writeLauncherSettings(ini, {12, 34, "/opt", true}, &error); }));
+  EXPECT_FALSE(written);
+  EXPECT_NE(error.find(ini), std::string::npos) << error;
+  EXPECT_NE(error.find("Not a regular file"), std::string::npos) << error;
+  EXPECT_TRUE(isFifo(ini));
 }
 
 TEST(LauncherSettingsFile, AKeyWithATrailingBlankIsTheSameKey) {
