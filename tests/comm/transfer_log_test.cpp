@@ -155,6 +155,18 @@ TEST_F(CommLogFiles, AFifoInPlaceOfALogIsMissing) {
   EXPECT_EQ(v.message, "送信ﾛｸﾞﾌｧｲﾙが見つかりません｡");
 }
 
+// Nor is a FIFO replaced by a log: the save is reported as for a folder there.
+TEST_F(CommLogFiles, AFifoInPlaceOfALogIsNotReplaced) {
+  const std::string log = dir + "/TesvoV3_R.log";
+  ASSERT_TRUE(makeFifo(log));
+  bool saved = true;
+  EXPECT_TRUE(returnsWithoutAWriter(log, [&] { saved = SaveCommLog("log\n", 2); }));
+  EXPECT_FALSE(saved);
+  ASSERT_EQ(prompts_.shown.size(), 1u);
+  EXPECT_NE(prompts_.shown[0].text.find("TesvoV3_R.log"), std::string::npos);
+  EXPECT_TRUE(isFifo(log));
+}
+
 TEST(LogViewLock, TheLogMenuStaysUsableWhileALogIsShown) {
   TTransferState s;
   EXPECT_FALSE(LogMenuUsableWhileLocked(s));

@@ -446,6 +446,11 @@ TEST(JoinedSend, AFifoIsNotReadNorWaitedOn) {
   EXPECT_TRUE(returnsWithoutAWriter(joined, [&] { appended = config::appendToJoinedSendFile(joined, "M30", &error); }));
   EXPECT_FALSE(appended);
   EXPECT_TRUE(isFifo(joined));
+  // Nor is it replaced when emptied at the start.
+  error.clear();
+  EXPECT_FALSE(config::emptyJoinedSendFile(joined, &error));
+  EXPECT_EQ(error, "Not a regular file");
+  EXPECT_TRUE(isFifo(joined));
 }
 
 }  // namespace
