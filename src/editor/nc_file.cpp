@@ -15,12 +15,10 @@
 #include "util/utility.h"
 
 NcFileKind detectFileKind(std::string_view b) {
-  if (b.size() >= 2) {
-    unsigned char a = static_cast<unsigned char>(b[0]), c = static_cast<unsigned char>(b[1]);
-    if (a == 0xFE && c == 0xFF) return NcFileKind::Utf16BigEndian;
-    if (a == 0xFF && c == 0xFE) return NcFileKind::Utf16LittleEndian;
-    if (a == 0xEF && c == 0xBB) return NcFileKind::Utf8WithMark;
-  }
+  if (b.substr(0, 2) == "\xFE\xFF") return NcFileKind::Utf16BigEndian;
+  if (b.substr(0, 2) == "\xFF\xFE") return NcFileKind::Utf16LittleEndian;
+  // EF BB before any other byte is a CP932 character like any other, and stays in the text.
+  if (b.substr(0, 3) == "\xEF\xBB\xBF") return NcFileKind::Utf8WithMark;
   return NcFileKind::Plain;
 }
 
@@ -141,12 +139,12 @@ bool readInPieces(const std::string& path, int64_t limit, size_t pieceBytes,
 
 FileSurvey surveyFile(const std::string& path, size_t pieceBytes) {
   FileSurvey s;
-  std::string head;   // the first two bytes tell the kind
+  std::string head;   // the first three bytes tell the kind
   cp932::PieceDecoder counter;
   LineEndFinder lineEnd;
   s.readable = readInPieces(path, INT64_MAX, pieceBytes, [&](std::string_view piece) {
-    if (head.size() < 2) {
-      head.append(piece.substr(0, 2 - head.size()));
+    if (head.size() < 3) {
+      head.append(piece.substr(0, 3 - head.size()));
       s.kind = detectFileKind(head);
       if (s.kind != NcFileKind::Plain) return false;
     }
