@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <climits>
 #include <sys/stat.h>
 
 #include "config/command_line.h"
@@ -40,6 +41,11 @@ TEST(WindowPlacement, KeepsAReachableTitleBarAndBringsBackALostOne) {
       {"on the second screen", {2000, -150, 465, 260, 24}, &two, 2000, -150},
       {"above the second screen", {2000, -230, 465, 260, 24}, &two, 1455, 0},
       {"no screen known", {-5, -20, 465, 260, 24}, nullptr, -5, -20},
+      // The INI file may hold any int.
+      {"the largest corner", {INT_MAX, INT_MAX, 465, 260, 24}, &one, 1455, 820},
+      {"the smallest corner", {INT_MIN, INT_MIN, 465, 260, 24}, &one, 0, 0},
+      {"the largest left, the smallest top", {INT_MAX, INT_MIN, 465, 260, 24}, &one, 1455, 0},
+      {"the largest corner, no screen known", {INT_MAX, INT_MAX, 465, 260, 24}, nullptr, INT_MAX, INT_MAX},
   };
   const std::vector<ScreenBox> none;
   for (const Case& c : cases) {
