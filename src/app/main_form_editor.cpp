@@ -1,5 +1,6 @@
 // How the editor behaves beyond the control itself, and the status display of the document.
 #include <algorithm>
+#include <climits>
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -141,8 +142,9 @@ void TMainForm::RichEdit1MouseDown() {
 }
 
 void TMainForm::RichEdit1SelectionChange() {
-  // In pixels whatever unit the set's font size is in (points, as a rule).
-  const int height = std::abs(RichEdit1->fontPixelHeight());
+  // In pixels whatever unit the set's font size is in (points, as a rule); the least int has no
+  // positive counterpart.
+  const int height = std::abs(std::max(RichEdit1->fontPixelHeight(), -INT_MAX));
   InsertMode = !RichEdit1->overwriteMode();
   if (InsertMode) {
     StatusBar1->setPanel(3, QString::fromUtf8("挿入"));

@@ -190,7 +190,7 @@ void TMainForm::LoadCommSetting(int n) {
 QFont TMainForm::editorFont(const std::string& name, int pointSize) {
   // The editor control takes a bare family name and no substitution: give it the stand-in itself.
   QFont f(fontFamilyFor(q(name)));
-  f.setPointSize(pointSize > 0 ? pointSize : 12);
+  f.setPointSize(config::fontPointSize(pointSize));
   return f;
 }
 

@@ -1,19 +1,10 @@
 #include "comm/comm_log.h"
 
 #include "util/atomic_file.h"
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
-#include <fstream>
-#include <iterator>
-
 #include "util/cp932.h"
 #include "util/program_folder.h"
 #include "util/prompts.h"
+#include "util/regular_file.h"
 
 std::string CommLogPath(int kind) {
   switch (kind) {
@@ -41,15 +32,13 @@ LogViewChoice ChooseCommLog(TTransferState& state, int tag) {
   state.LogView = true;
   if (tag >= 1 && tag <= 3) {
     c.path = CommLogPath(tag);
-    std::ifstream in(c.path, std::ios::binary);
-    struct stat st{};
-    if (!in || ::stat(c.path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    std::string bytes;
+    if (!readRegularFile(c.path, bytes)) {
       c.action = LogViewChoice::Action::MissingLog;
       c.message = kMissing[tag - 1];
       state.LogView = false;
       return c;
     }
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     c.action = LogViewChoice::Action::ShowLog;
     c.textUtf8 = cp932::toUtf8(bytes);
     return c;

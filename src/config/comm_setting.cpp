@@ -200,8 +200,8 @@ TWindowBounds windowBoundsForSet(const TCommSetting& set, const std::string& mai
   if (set.OwnPosition) return TWindowBounds{set.PosTop, set.PosLeft, set.PosHeight, set.PosWidth};
   IniFile ini(mainIniPath);
   TWindowBounds b;
-  b.Left = ini.readInteger("Main", "Left", saved.Left + 20);
-  b.Top = ini.readInteger("Main", "Top", saved.Top + 20);
+  b.Left = ini.readInteger("Main", "Left", offsetBy(saved.Left, 20));
+  b.Top = ini.readInteger("Main", "Top", offsetBy(saved.Top, 20));
   b.Width = ini.readInteger("Main", "Width", saved.Width);
   b.Height = ini.readInteger("Main", "Height", saved.Height);
   return b;

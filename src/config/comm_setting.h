@@ -143,6 +143,12 @@ LoadedSet loadCommSetting(const std::string& settingPath, int n);
 // The look of a set (its font and colours, whatever "Font Chg" says).
 SetLook lookOf(const TCommSetting& set);
 
+// The largest point size a font is given: for far larger sizes the font system gives no usable
+// height (at the largest int a negative one, which no caret width can be made from).
+constexpr int kLargestFontPoints = 1638;
+// The point size for a stored "Font Size": 12 for one that is not positive, else at most the largest.
+constexpr int fontPointSize(int stored) { return stored <= 0 ? 12 : stored < kLargestFontPoints ? stored : kLargestFontPoints; }
+
 // 0x00BBGGRR to its parts.
 struct Rgb {
   int r = 0, g = 0, b = 0;

@@ -1,15 +1,12 @@
 #include "config/command_line.h"
 
-#include <cerrno>
 #include <climits>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "util/atomic_file.h"
 #include "util/cp932.h"
 #include "util/program_folder.h"
+#include "util/regular_file.h"
 #include "util/text_search.h"
 
 namespace config {
@@ -57,17 +54,7 @@ std::string joinPath(const std::string& folder, const std::string& name) {
 }
 
 bool readAll(const std::string& path, std::string& bytes, std::string* error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    if (error) *error = std::strerror(errno);
-    return false;
-  }
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (in.bad()) {
-    if (error) *error = "read error";
-    return false;
-  }
-  return true;
+  return readRegularFile(path, bytes, error);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "config/ini_file.h"
 
 #include "util/atomic_file.h"
+#include "util/regular_file.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -43,30 +44,14 @@ std::string systemError(const std::string& what, const std::string& path) {
   return what + " " + path + ": " + std::strerror(errno);
 }
 
-// The whole file; a missing file is empty. False (with *error) when it exists but cannot be read.
+// The whole file; a missing file is empty. False (with *error) when it exists but cannot be read,
+// also when it is no regular file (a FIFO there must not hold the program up).
 bool readFileBytes(const std::string& path, std::string& out, std::string* error) {
-  out.clear();
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno == ENOENT) return true;
-    if (error) *error = systemError("cannot read", path);
-    return false;
-  }
-  char buf[65536];
-  for (;;) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n > 0) {
-      out.append(buf, static_cast<size_t>(n));
-    } else if (n == 0) {
-      break;
-    } else if (errno != EINTR) {
-      if (error) *error = systemError("cannot read", path);
-      ::close(fd);
-      return false;
-    }
-  }
-  ::close(fd);
-  return true;
+  std::string reason;
+  if (readRegularFile(path, out, &reason)) return true;
+  if (errno == ENOENT) return true;
+  if (error) *error = "cannot read " + path + ": " + reason;
+  return false;
 }
 
 // Replaces the file with the bytes so that readers see the old or the new file, never a part.
@@ -82,7 +67,7 @@ class FileLock {
  public:
   explicit FileLock(const std::string& path) {
     std::string lockPath = path + ".lock";
-    fd_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    fd_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
     if (fd_ < 0) {
       error_ = systemError("cannot lock", path);
       return;

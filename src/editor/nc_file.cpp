@@ -1,24 +1,24 @@
 #include "editor/nc_file.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <memory>
 
 #include "util/cp932.h"
+#include "util/regular_file.h"
 #include "util/utility.h"
 
 NcFileKind detectFileKind(std::string_view b) {
-  if (b.size() >= 2) {
-    unsigned char a = static_cast<unsigned char>(b[0]), c = static_cast<unsigned char>(b[1]);
-    if (a == 0xFE && c == 0xFF) return NcFileKind::Utf16BigEndian;
-    if (a == 0xFF && c == 0xFE) return NcFileKind::Utf16LittleEndian;
-    if (a == 0xEF && c == 0xBB) return NcFileKind::Utf8WithMark;
-  }
+  if (b.substr(0, 2) == "\xFE\xFF") return NcFileKind::Utf16BigEndian;
+  if (b.substr(0, 2) == "\xFF\xFE") return NcFileKind::Utf16LittleEndian;
+  // EF BB before any other byte is a CP932 character like any other, and stays in the text.
+  if (b.substr(0, 3) == "\xEF\xBB\xBF") return NcFileKind::Utf8WithMark;
   return NcFileKind::Plain;
 }
 
@@ -95,37 +95,56 @@ int64_t regularFileSize(const std::string& path) {
 }
 
 namespace {
-// Reads a file piece by piece, at most `limit` bytes; false when it cannot be opened or read.
+// Fills to with up to want bytes (fewer only at the end of the file); false on an error.
+bool readFully(int fd, char* to, size_t want, size_t& got) {
+  got = 0;
+  while (got < want) {
+    const ssize_t n = ::read(fd, to + got, want - got);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    got += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// Reads a file piece by piece, at most `limit` bytes; false when it cannot be opened or read, or is
+// no regular file (a FIFO would hold the program up).
 bool readInPieces(const std::string& path, int64_t limit, size_t pieceBytes,
                   const std::function<bool(std::string_view)>& take) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
+  const int fd = openRegularFile(path);
+  if (fd < 0) return false;
   // A small file gets a buffer of its own size: the buffer is not cleared, but every page of it that
   // is touched costs its first write.
-  const int64_t size = regularFileSize(path);
-  if (size >= 0) pieceBytes = static_cast<size_t>(std::clamp<int64_t>(std::min(size, limit), 1, static_cast<int64_t>(pieceBytes)));
+  struct stat st {};
+  if (::fstat(fd, &st) == 0)
+    pieceBytes = static_cast<size_t>(
+        std::clamp<int64_t>(std::min<int64_t>(st.st_size, limit), 1, static_cast<int64_t>(pieceBytes)));
   const auto piece = std::make_unique_for_overwrite<char[]>(pieceBytes);
   int64_t left = limit;
+  bool ok = true;
   while (left > 0) {
-    in.read(piece.get(), static_cast<std::streamsize>(std::min<int64_t>(left, static_cast<int64_t>(pieceBytes))));
-    const std::streamsize n = in.gcount();
-    if (in.bad()) return false;
-    if (n <= 0) break;
-    left -= n;
-    if (!take(std::string_view(piece.get(), static_cast<size_t>(n)))) break;
+    size_t n = 0;
+    ok = readFully(fd, piece.get(), static_cast<size_t>(std::min<int64_t>(left, static_cast<int64_t>(pieceBytes))), n);
+    if (!ok || n == 0) break;
+    left -= static_cast<int64_t>(n);
+    if (!take(std::string_view(piece.get(), n))) break;
   }
-  return !in.bad();
+  ::close(fd);
+  return ok;
 }
 }  // namespace
 
 FileSurvey surveyFile(const std::string& path, size_t pieceBytes) {
   FileSurvey s;
-  std::string head;   // the first two bytes tell the kind
+  std::string head;   // the first three bytes tell the kind
   cp932::PieceDecoder counter;
   LineEndFinder lineEnd;
   s.readable = readInPieces(path, INT64_MAX, pieceBytes, [&](std::string_view piece) {
-    if (head.size() < 2) {
-      head.append(piece.substr(0, 2 - head.size()));
+    if (head.size() < 3) {
+      head.append(piece.substr(0, 3 - head.size()));
       s.kind = detectFileKind(head);
       if (s.kind != NcFileKind::Plain) return false;
     }
@@ -160,18 +179,8 @@ bool decodePlainFile(const std::string& path, int64_t bytes, const std::function
 bool readWholeFile(const std::string& path, std::string& bytes, int64_t& size) {
   bytes.clear();
   size = -1;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  in.seekg(0, std::ios::end);
-  std::streamoff n = in.tellg();
-  if (n < 0) return false;
-  in.seekg(0, std::ios::beg);
-  bytes.resize(static_cast<size_t>(n));
-  if (n > 0 && !in.read(bytes.data(), n)) {
-    bytes.clear();
-    return false;
-  }
-  size = static_cast<int64_t>(n);
+  if (!readRegularFile(path, bytes)) return false;
+  size = static_cast<int64_t>(bytes.size());
   return true;
 }
 

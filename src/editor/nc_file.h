@@ -13,7 +13,7 @@ constexpr int64_t kEditorTextLimit = 150'000'000;
 
 enum class NcFileKind { Plain, Utf16BigEndian, Utf16LittleEndian, Utf8WithMark };
 
-// Only the first two bytes are tested (FE FF, FF FE, EF BB).
+// By the byte-order mark at the start: FE FF, FF FE, or the three bytes EF BB BF.
 NcFileKind detectFileKind(std::string_view bytes);
 
 // The question asked before a marked file is converted.

@@ -1,5 +1,7 @@
 #include "editor/print_layout.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 
@@ -7,7 +9,11 @@ namespace {
 // Millimetres per inch as the printouts have always been measured.
 constexpr double kMillimetresPerInch = 25.39999;
 
-int roundedEdge(double v) { return static_cast<int>(std::floor(v + 0.5)); }
+// Margins come from an editable file and may be any int: an edge beyond the range of an int is
+// taken at its end (the conversion of such a double would be undefined).
+int roundedEdge(double v) {
+  return static_cast<int>(std::clamp(std::floor(v + 0.5), double{INT_MIN}, double{INT_MAX}));
+}
 }  // namespace
 
 PrintEdges printEdges(const PrinterGeometry& g, const TPrintOptions& o) {

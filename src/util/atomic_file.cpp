@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "util/file_name.h"
+#include "util/regular_file.h"
 
 namespace {
 constexpr std::string_view kTag = ".tesvo-";
@@ -195,7 +196,12 @@ bool mayReplace(const std::string& target) {
 }
 
 bool replaceWithTemp(const std::string& tempPath, const std::string& target) {
-  // Asked of the file that is there now, as late as it can be.
+  // Asked of the file that is there now, as late as it can be. A FIFO or a device is no file of
+  // ours to replace: the rename would take its name, and as root a device's node.
+  if (isSpecialFile(target)) {
+    errno = EINVAL;
+    return false;
+  }
   if (!mayReplace(target) || ::rename(tempPath.c_str(), target.c_str()) != 0) return false;
   // The rename itself reaches the disk with the folder.
   syncFolder(target);
@@ -226,9 +232,10 @@ bool writeFileAtomically(const std::string& path, std::string_view bytes, std::s
   const std::string target = resolveWriteTarget(path);
   auto fail = [&](int err, const std::string& tmp) {
     if (!tmp.empty()) ::unlink(tmp.c_str());
-    if (error) *error = std::strerror(err);
+    if (error) *error = err == EINVAL && isSpecialFile(target) ? kNotRegularFileText : std::strerror(err);
     return false;
   };
+  if (isSpecialFile(target)) return fail(EINVAL, {});
   removeStaleTempFiles(target);
 
   std::string tmp;

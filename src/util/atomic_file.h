@@ -13,7 +13,8 @@
 #include <string_view>
 
 // False when any step failed (the target is then unchanged); error gets the system's reason.
-// A file that this program's user may not write is not replaced (see mayReplace).
+// A file that this program's user may not write is not replaced (see mayReplace), nor a FIFO, a
+// device or a socket (kNotRegularFileText).
 // A symbolic link is kept and its target replaced. mode -1 keeps the mode of the file being replaced
 // (a new file gets 0666 less the umask); any other value sets that mode.
 bool writeFileAtomically(const std::string& path, std::string_view bytes, std::string* error = nullptr,
@@ -34,8 +35,8 @@ int createTempBeside(const std::string& target, std::string& tempPath);
 bool mayReplace(const std::string& target);
 
 // Moves a finished temporary file over target and makes the rename durable. False (errno set) when
-// target may not be replaced (mayReplace, asked right before the rename) or the rename failed; the
-// temporary file then stays.
+// target may not be replaced (mayReplace, asked right before the rename), is a FIFO, a device or a
+// socket (EINVAL), or the rename failed; the temporary file then stays.
 bool replaceWithTemp(const std::string& tempPath, const std::string& target);
 
 // Moves a finished temporary file to a name that no file has yet; EEXIST when one has. Durable like

@@ -10,10 +10,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
 #include "util/program_folder.h"
+#include "util/regular_file.h"
 
 namespace fs = std::filesystem;
 
@@ -92,11 +92,8 @@ std::string desktopFolder() {
   std::string home = stripTrailingSlashes(homeFolder());
   std::string dir;
   if (const char* v = std::getenv("XDG_DESKTOP_DIR"); v && *v) dir = expandUserDir(v, home);
-  std::ifstream f(xdgBase("XDG_CONFIG_HOME", "/.config") + "/user-dirs.dirs", std::ios::binary);
-  if (f) {
-    std::stringstream ss;
-    ss << f.rdbuf();
-    if (std::string fromFile = desktopDirFromUserDirs(ss.str(), home); !fromFile.empty())
+  if (std::string text; readRegularFile(xdgBase("XDG_CONFIG_HOME", "/.config") + "/user-dirs.dirs", text)) {
+    if (std::string fromFile = desktopDirFromUserDirs(text, home); !fromFile.empty())
       dir = fromFile;
   }
   return dir.empty() ? home + "/Desktop" : dir;

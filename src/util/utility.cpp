@@ -9,13 +9,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 
 #include "util/cp932.h"
 #include "util/desktop_link.h"
 #include "util/file_version_marker.h"
 #include "util/program_folder.h"
+#include "util/regular_file.h"
 #include "util/text_search.h"
 
 TUtility Utility;
@@ -31,11 +31,8 @@ const char* volatile markerRef = fileVersionMarker();
 constexpr size_t kMaxVersionText = 64;
 
 std::string readFile(const char* path) {
-  std::ifstream f(path, std::ios::binary);
-  if (!f) return {};
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
+  std::string text;
+  return readRegularFile(path, text) ? text : std::string();
 }
 
 // A value of an os-release line: quoted ("..." with backslash escapes, or '...') or bare.

@@ -1,4 +1,7 @@
 #pragma once
+#include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <vector>
 
 // A copy of the main window's bounds, taken just before a dialog is shown or the setting set is
@@ -18,9 +21,16 @@ struct DialogPlace {
   int left = 0;
   int top = 0;
 };
+// The int nearest to a wide value: places worked out from stored bounds, which come from editable
+// files, stay ints without overflowing.
+inline int nearestInt(int64_t v) {
+  return static_cast<int>(std::clamp<int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+inline int offsetBy(int value, int by) { return nearestInt(int64_t{value} + by); }
+
 inline DialogPlace centreOnSavedBounds(int width, int height) {
   const TWindowBounds& b = SavedMainBounds;
-  DialogPlace p{b.Left + b.Width / 2 - width / 2, b.Top + b.Height / 2 - height / 2};
+  DialogPlace p{nearestInt(int64_t{b.Left} + b.Width / 2 - width / 2), nearestInt(int64_t{b.Top} + b.Height / 2 - height / 2)};
   if (p.top < 0) p.top = b.Top;
   if (p.left < 0) p.left = b.Left;
   return p;

@@ -10,6 +10,7 @@
 #include "comm/comm_log.h"
 #include "comm/transfer_state.h"
 #include "engine_test_support.h"
+#include "support/fifo_in_place.h"
 #include "util/cp932.h"
 
 namespace fs = std::filesystem;
@@ -141,6 +142,29 @@ TEST_F(CommLogFiles, ViewerShowsTheLogOfTheTagOrSaysItIsMissing) {
   fs::remove(dir + "/TesvoV3_R.log");
   TTransferState s;
   EXPECT_EQ(ChooseCommLog(s, 2).message, "受信ﾛｸﾞﾌｧｲﾙが見つかりません｡");
+}
+
+// A FIFO in place of a log is no log to show, and is not waited on.
+TEST_F(CommLogFiles, AFifoInPlaceOfALogIsMissing) {
+  const std::string log = dir + "/TesvoV3_S.log";
+  ASSERT_TRUE(makeFifo(log));
+  TTransferState s;
+  LogViewChoice v;
+  EXPECT_TRUE(returnsWithoutAWriter(log, [&] { v = ChooseCommLog(s, 1); }));
+  EXPECT_EQ(v.action, LogViewChoice::Action::MissingLog);
+  EXPECT_EQ(v.message, "送信ﾛｸﾞﾌｧｲﾙが見つかりません｡");
+}
+
+// Nor is a FIFO replaced by a log: the save is reported as for a folder there.
+TEST_F(CommLogFiles, AFifoInPlaceOfALogIsNotReplaced) {
+  const std::string log = dir + "/TesvoV3_R.log";
+  ASSERT_TRUE(makeFifo(log));
+  bool saved = true;
+  EXPECT_TRUE(returnsWithoutAWriter(log, [&] { saved = SaveCommLog("log\n", 2); }));
+  EXPECT_FALSE(saved);
+  ASSERT_EQ(prompts_.shown.size(), 1u);
+  EXPECT_NE(prompts_.shown[0].text.find("TesvoV3_R.log"), std::string::npos);
+  EXPECT_TRUE(isFifo(log));
 }
 
 TEST(LogViewLock, TheLogMenuStaysUsableWhileALogIsShown) {

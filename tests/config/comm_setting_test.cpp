@@ -320,3 +320,11 @@ TEST(Colours, ColorRefParts) {
 }
 
 }  // namespace
+
+// A stored font size may be any int; the font gets 12 points for one that is not positive and at
+// most the largest size whose heights stay ints.
+TEST(FontPointSize, OrdinarySizesStayAndExtremeOnesAreClamped) {
+  const std::pair<int, int> cases[] = {{12, 12},   {1, 1},           {20, 20},          {1638, 1638},
+                                       {1639, 1638}, {INT_MAX, 1638}, {0, 12}, {-1, 12}, {INT_MIN, 12}};
+  for (const auto& [stored, points] : cases) EXPECT_EQ(config::fontPointSize(stored), points) << stored;
+}

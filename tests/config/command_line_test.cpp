@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/fifo_in_place.h"
 #include "support/temp_folder.h"
 
 using config::CommandLineContext;
@@ -426,6 +427,30 @@ TEST(JoinedSend, FailuresAreReported) {
   error.clear();
   EXPECT_FALSE(config::emptyJoinedSendFile(dir.file("no/such/folder/TesvoV3.tmp"), &error));
   EXPECT_FALSE(error.empty());
+}
+
+// A FIFO named as a part, or standing as the joined-send file, is refused without waiting for a writer.
+TEST(JoinedSend, AFifoIsNotReadNorWaitedOn) {
+  TempFolder dir;
+  const std::string joined = dir.file("TesvoV3.tmp"), part = dir.file("A.NC");
+  ASSERT_TRUE(makeFifo(part));
+  bool appended = true;
+  std::string error;
+  EXPECT_TRUE(returnsWithoutAWriter(part, [&] { appended = config::appendJoinedSendPart(joined, part, &error); }));
+  EXPECT_FALSE(appended);
+  EXPECT_EQ(error, "Not a regular file");
+  EXPECT_FALSE(fileExists(joined));
+
+  ASSERT_TRUE(makeFifo(joined));
+  appended = true;
+  EXPECT_TRUE(returnsWithoutAWriter(joined, [&] { appended = config::appendToJoinedSendFile(joined, "M30", &error); }));
+  EXPECT_FALSE(appended);
+  EXPECT_TRUE(isFifo(joined));
+  // Nor is it replaced when emptied at the start.
+  error.clear();
+  EXPECT_FALSE(config::emptyJoinedSendFile(joined, &error));
+  EXPECT_EQ(error, "Not a regular file");
+  EXPECT_TRUE(isFifo(joined));
 }
 
 }  // namespace

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "config/comm_setting.h"
 #include "config/ini_file.h"
+#include "support/fifo_in_place.h"
 #include "support/temp_folder.h"
 #include "util/program_folder.h"
 
@@ -291,6 +295,37 @@ TEST_F(MainIniTest, ADialogTakesTheFileAnewButKeepsTheInstancesOwnChanges) {
   EXPECT_EQ(r.Options.ExcludedPort2, "/dev/ttyUSB9");
   EXPECT_EQ(r.Options.TitleFileNameOnly, "Y");
   EXPECT_EQ(r.Options.Dc3Is93, "N");
+}
+
+// A FIFO in place of an INI file neither holds the program up nor is replaced: it reads as a missing
+// file, and a write is refused with the file and the reason, as for a folder there.
+TEST_F(MainIniTest, AFifoInPlaceOfAnIniFileReadsAsMissingAndIsNotWritten) {
+  struct Case {
+    std::string path;
+    std::function<bool()> readsDefaults;
+    std::function<bool(std::string*)> write;
+  };
+  const Case cases[] = {
+      {path, [&] { return config::readMainIni(path).Window.Width == 550; },
+       [&](std::string* error) { return config::writeMainIni(path, config::defaultMainIniValues(), true, nullptr, error); }},
+      {settingPath, [&] { return config::readCommSetting(settingPath, 3) == config::defaultCommSetting(3); },
+       [&](std::string* error) {
+         return config::writeCommSetting(settingPath, 3, config::defaultCommSetting(3), true, nullptr, error);
+       }},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(makeFifo(c.path)) << c.path;
+    bool defaults = false;
+    EXPECT_TRUE(returnsWithoutAWriter(c.path, [&] { defaults = c.readsDefaults(); })) << c.path;
+    EXPECT_TRUE(defaults) << c.path;
+    bool written = true;
+    std::string error;
+    EXPECT_TRUE(returnsWithoutAWriter(c.path, [&] { written = c.write(&error); })) << c.path;
+    EXPECT_FALSE(written) << c.path;
+    EXPECT_NE(error.find(c.path), std::string::npos) << error;
+    EXPECT_NE(error.find("Not a regular file"), std::string::npos) << error;
+    EXPECT_TRUE(isFifo(c.path)) << c.path;
+  }
 }
 
 TEST(StartTitle, AppendsTheSystemNameWhenKnown) {

@@ -2,14 +2,38 @@
 
 #include <gtest/gtest.h>
 
+#include "support/fifo_in_place.h"
 #include "support/temp_folder.h"
+#include "util/cp932.h"
 
-TEST(NcFile, KindByTheFirstTwoBytes) {
+TEST(NcFile, KindByTheByteOrderMark) {
   EXPECT_EQ(detectFileKind("\xFE\xFF"), NcFileKind::Utf16BigEndian);
   EXPECT_EQ(detectFileKind("\xFF\xFE\x41"), NcFileKind::Utf16LittleEndian);
-  EXPECT_EQ(detectFileKind("\xEF\xBB"), NcFileKind::Utf8WithMark);  // the third byte is not tested
-  EXPECT_EQ(detectFileKind("\xEF"), NcFileKind::Plain);
+  EXPECT_EQ(detectFileKind("\xEF\xBB\xBF"), NcFileKind::Utf8WithMark);
   EXPECT_EQ(detectFileKind("O1000\r\n"), NcFileKind::Plain);
+}
+
+// The UTF-8 mark is the three bytes EF BB BF; a file that only starts like it is CP932 bytes and
+// comes back byte for byte when the editor's text is saved.
+TEST(NcFile, OnlyTheWholeUtf8MarkMarksAFile) {
+  struct Case { const char* what; std::string bytes; NcFileKind kind; std::string saved; };
+  const Case cases[] = {
+      {"EF BB BF", "\xEF\xBB\xBFO1\r\n", NcFileKind::Utf8WithMark, "O1\r\n"},
+      {"EF BB 41", "\xEF\xBB\x41O1\r\n", NcFileKind::Plain, "\xEF\xBB\x41O1\r\n"},
+      {"EF BB alone", "\xEF\xBB", NcFileKind::Plain, "\xEF\xBB"},
+      {"EF alone", "\xEF", NcFileKind::Plain, "\xEF"},
+  };
+  TempFolder dir;
+  for (const Case& c : cases) {
+    EXPECT_EQ(detectFileKind(c.bytes), c.kind) << c.what;
+    const std::string text =
+        c.kind == NcFileKind::Plain ? decodePlainText(c.bytes) : decodeMarkedText(c.kind, c.bytes);
+    EXPECT_EQ(cp932::toCp932(text), c.saved) << c.what;
+    const std::string path = dir.file("f.nc");
+    writeBytes(path, c.bytes);
+    for (size_t pieceBytes : {size_t{1}, size_t{2}, kFilePieceBytes})
+      EXPECT_EQ(surveyFile(path, pieceBytes).kind, c.kind) << c.what << ", pieces of " << pieceBytes;
+  }
 }
 
 TEST(NcFile, MarkedTexts) {
@@ -148,4 +172,25 @@ TEST(NcFile, PiecesStopAtTheSurveyedSizeAndAtAnUnreadableFile) {
   EXPECT_FALSE(decodePlainFile(dir.file("missing.nc"), 4, [](std::string_view) {}));
   // A folder opens but cannot be read.
   EXPECT_FALSE(surveyFile(dir.path()).plainText());
+}
+
+// A FIFO named as a program file (on the command line, in the recent files, dropped, found) cannot be
+// read, and no reading waits for a writer on it.
+TEST(NcFile, AFifoIsNotReadNorWaitedOn) {
+  TempFolder dir;
+  const std::string fifo = dir.file("O1000.nc");
+  ASSERT_TRUE(makeFifo(fifo));
+  EXPECT_EQ(regularFileSize(fifo), -1);
+  FileSurvey survey;
+  EXPECT_TRUE(returnsWithoutAWriter(fifo, [&] { survey = surveyFile(fifo); }));
+  EXPECT_FALSE(survey.readable);
+  bool read = true;
+  EXPECT_TRUE(returnsWithoutAWriter(fifo, [&] { read = decodePlainFile(fifo, 4, [](std::string_view) {}); }));
+  EXPECT_FALSE(read);
+  std::string bytes;
+  int64_t size = 0;
+  read = true;
+  EXPECT_TRUE(returnsWithoutAWriter(fifo, [&] { read = readWholeFile(fifo, bytes, size); }));
+  EXPECT_FALSE(read);
+  EXPECT_EQ(size, -1);
 }

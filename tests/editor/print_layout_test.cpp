@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 namespace {
 
 std::string numberedLines(int n) {
@@ -36,6 +38,9 @@ TEST(PrintEdges, MarginsBecomeDevicePixels) {
       // So large that the far edge would be negative: the full width or height.
       {card, 10, 10, 99, 99, {39, 39, 300, 300}},
       {card, 99, 99, 10, 10, {390, 390, 261, 261}},
+      // Any int that the INI file holds.
+      {a4, INT_MAX, INT_MAX, INT_MAX, INT_MAX, {INT_MAX, INT_MAX, 4660, 6716}},
+      {a4, INT_MIN, INT_MIN, INT_MIN, INT_MIN, {0, 0, 4660, 6716}},
   };
   for (const Case& c : cases) {
     const PrinterGeometry& g = c.g;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <climits>
 #include <sys/stat.h>
 
 #include "config/command_line.h"
@@ -9,6 +10,7 @@
 #include "launcher/launcher_sets.h"
 #include "launcher/launcher_settings.h"
 #include "launcher/window_placement.h"
+#include "support/fifo_in_place.h"
 #include "support/temp_folder.h"
 #include "util/cp932.h"
 
@@ -39,6 +41,11 @@ TEST(WindowPlacement, KeepsAReachableTitleBarAndBringsBackALostOne) {
       {"on the second screen", {2000, -150, 465, 260, 24}, &two, 2000, -150},
       {"above the second screen", {2000, -230, 465, 260, 24}, &two, 1455, 0},
       {"no screen known", {-5, -20, 465, 260, 24}, nullptr, -5, -20},
+      // The INI file may hold any int.
+      {"the largest corner", {INT_MAX, INT_MAX, 465, 260, 24}, &one, 1455, 820},
+      {"the smallest corner", {INT_MIN, INT_MIN, 465, 260, 24}, &one, 0, 0},
+      {"the largest left, the smallest top", {INT_MAX, INT_MIN, 465, 260, 24}, &one, 1455, 0},
+      {"the largest corner, no screen known", {INT_MAX, INT_MAX, 465, 260, 24}, nullptr, INT_MAX, INT_MAX},
   };
   const std::vector<ScreenBox> none;
   for (const Case& c : cases) {
@@ -95,6 +102,26 @@ TEST(LauncherSettingsFile, DefaultsWithoutAFileAndTheKeysAfterAWrite) {
   EXPECT_EQ(back.Top, 34);
   EXPECT_EQ(back.Path, "/opt/tesvo v3");
   EXPECT_TRUE(back.Disp);
+}
+
+// A FIFO in place of TesMenu.INI reads as a missing file and is neither waited on nor replaced.
+TEST(LauncherSettingsFile, AFifoInPlaceReadsAsMissingAndIsNotWritten) {
+  TempFolder dir;
+  const std::string ini = dir.file("TesMenu.INI");
+  ASSERT_TRUE(makeFifo(ini));
+  LauncherSettings read{1, 2, "x", true};
+  EXPECT_TRUE(returnsWithoutAWriter(ini, [&] { read = readLauncherSettings(ini); }));
+  EXPECT_EQ(read.Left, 0);
+  EXPECT_EQ(read.Top, 0);
+  EXPECT_EQ(read.Path, "");
+  EXPECT_FALSE(read.Disp);
+  bool written = true;
+  std::string error;
+  EXPECT_TRUE(returnsWithoutAWriter(ini, [&] { written = writeLauncherSettings(ini, {12, 34, "/opt", true}, &error); }));
+  EXPECT_FALSE(written);
+  EXPECT_NE(error.find(ini), std::string::npos) << error;
+  EXPECT_NE(error.find("Not a regular file"), std::string::npos) << error;
+  EXPECT_TRUE(isFifo(ini));
 }
 
 TEST(LauncherSettingsFile, AKeyWithATrailingBlankIsTheSameKey) {

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <set>
 
+#include "../support/fifo_in_place.h"
 #include "../support/ordinary_user.h"
 #include "../support/temp_folder.h"
 #include "util/file_name.h"
@@ -106,6 +107,32 @@ TEST(AtomicFile, ALinkKeepsPointingAtTheReplacedFile) {
   EXPECT_TRUE(std::filesystem::is_symlink(dir.file("link.nc")));
   EXPECT_EQ(readBytes(dir.file("real.nc")), "new");
   EXPECT_EQ(resolveWriteTarget(dir.file("link.nc")), std::filesystem::canonical(dir.file("real.nc")).string());
+}
+
+// A FIFO (or a device) is no file to replace: a write refuses it with the reason, also through a link,
+// and it stays what it was, with nothing left beside it.
+TEST(AtomicFile, AFifoIsNotReplaced) {
+  TempFolder dir;
+  ASSERT_TRUE(makeFifo(dir.file("fifo.nc")));
+  std::filesystem::create_symlink(dir.file("fifo.nc"), dir.file("link.nc"));
+  for (const char* name : {"fifo.nc", "link.nc"}) {
+    std::string error;
+    EXPECT_FALSE(writeFileAtomically(dir.file(name), "O1\r\n", &error)) << name;
+    EXPECT_EQ(error, "Not a regular file") << name;
+    EXPECT_TRUE(isFifo(dir.file("fifo.nc"))) << name;
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.file("link.nc"))) << name;
+    EXPECT_EQ(namesIn(dir.path()), (std::set<std::string>{"fifo.nc", "link.nc"})) << name;
+  }
+  // Also when the FIFO takes the name while the temporary file is being written.
+  std::string tmp;
+  const int fd = createTempBeside(dir.file("fifo.nc"), tmp);
+  ASSERT_GE(fd, 0);
+  errno = 0;
+  EXPECT_FALSE(replaceWithTemp(tmp, dir.file("fifo.nc")));
+  EXPECT_EQ(errno, EINVAL);
+  EXPECT_TRUE(isFifo(dir.file("fifo.nc")));
+  ::close(fd);
+  ::unlink(tmp.c_str());
 }
 
 // A write-protected file keeps its bytes although its folder would let a new file take its name: the

@@ -47,3 +47,24 @@ TEST(WindowBounds, TheMinimumWinsOverASmallScreenAndNoScreenStillBoundsTheSize) 
   EXPECT_LE(b.Width, 16384);
   EXPECT_LE(b.Height, 16384);
 }
+
+// Dialogs centre on the main window's bounds whatever ints they hold.
+TEST(WindowBounds, ADialogsPlaceIsAnIntForAnySavedBounds) {
+  const TWindowBounds saved = SavedMainBounds;
+  struct Placed { TWindowBounds saved; int left, top; };
+  const Placed cases[] = {
+      {{10, 20, 470, 550}, 20 + 275 - 150, 10 + 235 - 100},
+      {{INT_MAX, INT_MAX, INT_MAX, INT_MAX}, INT_MAX, INT_MAX},
+      {{INT_MIN, INT_MIN, INT_MIN, INT_MIN}, INT_MIN, INT_MIN},
+  };
+  for (const Placed& c : cases) {
+    SavedMainBounds = c.saved;
+    const DialogPlace p = centreOnSavedBounds(300, 200);
+    EXPECT_EQ(p.left, c.left) << c.saved.Left;
+    EXPECT_EQ(p.top, c.top) << c.saved.Top;
+  }
+  SavedMainBounds = saved;
+  EXPECT_EQ(offsetBy(INT_MAX, 20), INT_MAX);
+  EXPECT_EQ(offsetBy(INT_MIN, -20), INT_MIN);
+  EXPECT_EQ(offsetBy(10, 20), 30);
+}

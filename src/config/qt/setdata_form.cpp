@@ -177,7 +177,7 @@ bool isReturn(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
 QFont defaultFontFor(const std::string& family, int pointSize) {
   QFont f;
   f.setFamilies({qs(family), "Noto Sans Mono CJK JP", "Noto Sans CJK JP"});
-  f.setPointSize(pointSize > 0 ? pointSize : 12);
+  f.setPointSize(config::fontPointSize(pointSize));
   return f;
 }
 

@@ -210,7 +210,7 @@ void TSearchFiles::showEvent(QShowEvent* event) {
 }
 
 void TSearchFiles::FormShow() {
-  int left = SavedMainBounds.Left + 10, top = SavedMainBounds.Top + 10;
+  int left = offsetBy(SavedMainBounds.Left, 10), top = offsetBy(SavedMainBounds.Top, 10);
   if (!IniPath.empty()) {
     config::IniFile ini(IniPath);
     left = ini.readInteger("FileSearchPos", "Left", left);

@@ -104,6 +104,21 @@ class FileCommandsTest : public QObject {
     QVERIFY(form->windowTitle().startsWith(QString::fromUtf8("<編集>") + path("b.nc")));
   }
 
+  // Only EF BB BF marks UTF-8: EF BB before another byte is CP932 text, taken without a question.
+  void aFileThatOnlyStartsLikeTheUtf8MarkSavesByteForByte() {
+    for (const std::string& bytes : {std::string("\xEF\xBB\x41O1\r\nM30\r\n"), std::string("\xEF\xBB")}) {
+      writeBytes(path("a.nc"), bytes);
+      prompts_.shown.clear();
+      auto form = makeForm();
+      choices_ = {FileChoice{path("a.nc").toStdString(), 1}};
+      form->FileOpenClick();
+      QVERIFY(prompts_.shown.empty());
+      choices_ = {FileChoice{path("b.nc").toStdString(), 1}};
+      form->FileSaveAsClick();
+      QCOMPARE(QByteArray::fromStdString(readBytes(path("b.nc"))).toHex(' '), QByteArray::fromStdString(bytes).toHex(' '));
+    }
+  }
+
   void aFailedSaveKeepsTheModifiedStateAndReportsIt() {
     writeBytes(path("x.nc"), "O1\r\n");
     std::filesystem::create_directories(path("folder.nc").toStdString());

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -139,6 +140,26 @@ class SettingsWindowTest : public QObject {
       QCOMPARE(config::IniFile(config::settingIniPath()).readString("Setting1", "Font Name", ""), std::string(c.stored));
       QCOMPARE(form->RichEdit1->font().family(), QString(c.shown));
     }
+  }
+
+  // The files may hold any int: the font gets a size that its heights can be worked out from, and
+  // the window a place on the screen.
+  void extremeValuesOfASetAreClamped() {
+    const struct {
+      const char* size;
+      int points;
+    } cases[] = {{"2147483647", config::kLargestFontPoints}, {"-2147483648", 12}, {"1638", 1638}, {"20", 20}};
+    for (const auto& c : cases) {
+      std::ofstream(home_.filePath("Setting.ini").toStdString())
+          << "[Setting1]\r\nFont Chg=1\r\nFont Size=" << c.size
+          << "\r\nPos Chg=1\r\nPos Top=-2147483648\r\nPos Left=2147483647\r\nPos Height=2147483647\r\nPos Width=-2147483648\r\n";
+      auto form = makeForm();
+      QCOMPARE(form->RichEdit1->editorFont().pointSize(), c.points);
+      QVERIFY2(form->RichEdit1->fontPixelHeight() > 0, c.size);
+      const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+      QVERIFY2(screen.intersects(form->frameGeometry()), c.size);
+    }
+    QFile::remove(home_.filePath("Setting.ini"));
   }
 
   void clearingThePositionBoxMovesTheWindowToItsMainBounds() {
