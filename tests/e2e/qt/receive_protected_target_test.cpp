@@ -156,7 +156,7 @@ class ReceiveProtectedTargetTest : public QObject {
     QVERIFY(!app.waitFinished(1000));
     app.stop();
     Run r = app.result();
-    const QString reason = fifo ? QString::fromUtf8("通常のﾌｧｲﾙではありません") : QString::fromUtf8(strerror(EISDIR));
+    const QString reason = fifo ? QString::fromUtf8("Not a regular file") : QString::fromUtf8(strerror(EISDIR));
     QVERIFY2(r.prompts.contains(QString::fromUtf8("受信ﾌｧｲﾙを保存できません｡\\n") + target + "\\n" + reason),
              qPrintable(r.prompts));
     struct stat st {};
