@@ -232,8 +232,8 @@ class TMainForm : public QMainWindow {
   ProgramIndexCombo* IndexCombo = nullptr;
 
   // File commands and recent files.
-  // False when the user asked to save and then cancelled the save dialog or the text could not be
-  // written: the caller stops and keeps the document as it is.
+  // False when the user left the question with Esc or its close, or asked to save and then cancelled
+  // the save dialog or the text could not be written: the caller stops and keeps the document as it is.
   bool AskSaveChanges(const std::string& file, const std::string& title);
   void open1Click();
   void FileOpenClick();

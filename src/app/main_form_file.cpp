@@ -167,9 +167,12 @@ std::optional<FileChoice> TMainForm::runFileDialog(const FileDialogRequest& r) {
 }
 
 bool TMainForm::AskSaveChanges(const std::string& file, const std::string& title) {
+  // No throws the edited text away: Esc or the box's close is no such answer and keeps it.
   LastAnswer = prompts().show(Prompt::box("編集", file + " への変更を保存しますか？", PromptButtons::YesNo,
-                                          PromptIcon::Exclamation));
-  if (LastAnswer != IDYES) return true;
+                                          PromptIcon::Exclamation)
+                                  .cancelOnEscape());
+  if (LastAnswer == IDNO) return true;
+  if (LastAnswer != IDYES) return false;
   SaveDialogTitle = title;
   auto choice = runFileDialog({true, SaveDialogTitle, Document.DataFolder, SaveDialogFileName,
                                OptionValues.FilterIndex});

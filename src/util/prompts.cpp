@@ -47,6 +47,17 @@ int PromptService::autoAnswerFor(PromptButtons buttons, AutoAnswer mode) {
   return IDOK;
 }
 
+int PromptService::escapeAnswerFor(const Prompt& p) {
+  switch (p.buttons) {
+    case PromptButtons::Ok: return IDOK;
+    case PromptButtons::Yes: return IDYES;   // the only button is the way out
+    case PromptButtons::YesNo: return p.escapeCancels ? IDCANCEL : IDNO;
+    case PromptButtons::OkCancel:
+    case PromptButtons::YesNoCancel: return IDCANCEL;
+  }
+  return IDCANCEL;
+}
+
 int PromptService::show(const Prompt& p) {
   AutoAnswer mode = autoAnswer();
   if (mode == AutoAnswer::Off) return showInteractive(p);

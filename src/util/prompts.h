@@ -23,6 +23,9 @@ struct Prompt {
   bool placed = false;                    // show with the top-left corner at (left, top)
   int left = 0;
   int top = 0;
+  // Esc and the title bar's close answer IDCANCEL instead of No, while the box still shows only Yes
+  // and No: for a question whose No throws the user's text away.
+  bool escapeCancels = false;
 
   // A message dialog of the given type: caption "警告", "エラー", "情報" or "確認", Japanese buttons.
   static Prompt dialog(DialogType type, std::string text, PromptButtons buttons);
@@ -30,6 +33,7 @@ struct Prompt {
   static Prompt box(std::string caption, std::string text, PromptButtons buttons = PromptButtons::Ok,
                     PromptIcon icon = PromptIcon::None);
   Prompt& at(int l, int t) { placed = true; left = l; top = t; return *this; }
+  Prompt& cancelOnEscape() { escapeCancels = true; return *this; }
 };
 
 enum class AutoAnswer { Off, Yes, No };
@@ -43,6 +47,8 @@ class PromptService {
   static AutoAnswer autoAnswer();
   // The answer that the unattended mode gives to a prompt with these buttons.
   static int autoAnswerFor(PromptButtons buttons, AutoAnswer mode);
+  // The answer of a prompt on screen that is left with Esc or the title bar's close.
+  static int escapeAnswerFor(const Prompt& p);
 
  protected:
   virtual int showInteractive(const Prompt& p) = 0;

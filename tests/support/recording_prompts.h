@@ -14,6 +14,8 @@ class RecordingPrompts : public PromptService {
   ~RecordingPrompts() override {
     if (installed_) setPromptService(nullptr);
   }
+  // As an answer: the prompt is left with Esc or the title bar's close.
+  static constexpr int kEscape = -1;
   std::vector<Prompt> shown;
   int answer;
   std::deque<int> nextAnswers;   // taken one per prompt before `answer`
@@ -21,10 +23,12 @@ class RecordingPrompts : public PromptService {
  protected:
   int showInteractive(const Prompt& p) override {
     shown.push_back(p);
-    if (nextAnswers.empty()) return answer;
-    const int a = nextAnswers.front();
-    nextAnswers.pop_front();
-    return a;
+    int a = answer;
+    if (!nextAnswers.empty()) {
+      a = nextAnswers.front();
+      nextAnswers.pop_front();
+    }
+    return a == kEscape ? escapeAnswerFor(p) : a;
   }
 
  private:

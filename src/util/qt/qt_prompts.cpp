@@ -28,14 +28,21 @@ int QtPromptService::showInteractive(const Prompt& p) {
   }
   QMessageBox::StandardButtons flags;
   for (const B& b : buttons) flags |= b.role;
+  // Without a Cancel button Qt lets Esc and the close press No; a hidden one takes them instead.
+  const bool hiddenCancel = p.buttons == PromptButtons::YesNo && p.escapeCancels;
+  if (hiddenCancel) flags |= QMessageBox::Cancel;
   box.setStandardButtons(flags);
   for (const B& b : buttons) box.button(b.role)->setText(QString::fromUtf8(b.text));
+  if (hiddenCancel) {
+    box.button(QMessageBox::Cancel)->hide();
+    box.setEscapeButton(box.button(QMessageBox::Cancel));
+  }
   if (p.placed) box.move(p.left, p.top);
   int r = box.exec();
   for (const B& b : buttons)
     if (r == b.role) return b.answer;
-  // Esc or the title bar's close: the box's "no" answer.
-  if (p.buttons == PromptButtons::YesNo) return IDNO;
+  // Esc or the title bar's close.
+  if (p.buttons == PromptButtons::YesNo) return escapeAnswerFor(p);
   if (p.buttons == PromptButtons::Yes) return IDCANCEL;
   return p.buttons == PromptButtons::Ok ? IDOK : IDCANCEL;
 }

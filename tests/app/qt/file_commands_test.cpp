@@ -378,12 +378,13 @@ class FileCommandsTest : public QObject {
 
   // Every command that replaces the document asks to save its changes first. Yes and then a save
   // dialog that is cancelled, or a save that fails, stops the command: the edited text, its name,
-  // its change mark and the title stay, and nothing is written. No goes on without saving.
+  // its change mark and the title stay, and nothing is written. So does Esc or the box's close,
+  // which is no No. No goes on without saving.
   void theSaveQuestionsOutcomeStopsOrLetsTheCommandGoOn_data() {
     QTest::addColumn<QString>("command");
     QTest::addColumn<QString>("outcome");
     for (const char* command : {"new", "open", "recent file", "receive", "drop", "file search", "command line"})
-      for (const char* outcome : {"yes, dialog cancelled", "yes, save fails", "no"})
+      for (const char* outcome : {"yes, dialog cancelled", "yes, save fails", "esc or close", "no"})
         QTest::newRow((std::string(command) + ": " + outcome).c_str()) << command << outcome;
   }
   void theSaveQuestionsOutcomeStopsOrLetsTheCommandGoOn() {
@@ -412,10 +413,11 @@ class FileCommandsTest : public QObject {
     const QStringList filesBefore = QDir(docs).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
 
     const bool no = outcome == "no";
-    prompts_.nextAnswers = {no ? IDNO : IDYES};
+    const bool escape = outcome == "esc or close";
+    prompts_.nextAnswers = {no ? IDNO : escape ? RecordingPrompts::kEscape : IDYES};
     prompts_.answer = IDOK;   // the error message of a failed save
-    if (!no) choices_.push_back(outcome.contains("cancelled") ? std::nullopt
-                                                              : std::optional(FileChoice{(docs + "/folder.nc").toStdString(), 1}));
+    if (!no && !escape) choices_.push_back(outcome.contains("cancelled") ? std::nullopt
+                                                                         : std::optional(FileChoice{(docs + "/folder.nc").toStdString(), 1}));
     if (command == "open") choices_.push_back(FileChoice{b, 1});
     if (command == "new") form->open1->trigger();
     else if (command == "open") form->FileOpen->trigger();
@@ -443,7 +445,8 @@ class FileCommandsTest : public QObject {
       }
       return;
     }
-    QCOMPARE(dialogTitles_, std::vector<std::string>{"ﾃﾞｰﾀ保存"});   // the command's own dialog never came
+    // The command's own dialog never came.
+    QCOMPARE(dialogTitles_, escape ? std::vector<std::string>{} : std::vector<std::string>{"ﾃﾞｰﾀ保存"});
     QCOMPARE(prompts_.shown.size(), size_t(outcome.contains("fails") ? 2 : 1));
     QCOMPARE(QString::fromStdString(form->RichEdit1->textUtf8()), QString::fromStdString(edited));
     QVERIFY(form->RichEdit1->isModified());
