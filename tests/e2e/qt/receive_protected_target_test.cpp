@@ -20,6 +20,16 @@ namespace {
 const QByteArray kOld = "O0001(PROVEN)\r\nG00X0Y0\r\nM30\r\n";
 const QByteArray kSent = "%\nO1000(TEST)\nM30\n%\n";
 const QByteArray kStored = "O1000(TEST)\r\nM30\r\n";
+
+// The receive log once it ends with ending, or as it stands after a minute.
+QString waitForReceiveLogEnding(RunningProgram& app, const ProgramHome& home, const QString& ending) {
+  QString log;
+  for (int waited = 0; waited < 60000 && !log.endsWith(ending); waited += 100) {
+    app.waitFinished(100);
+    log = QString::fromStdString(cp932::toUtf8(home.log("_R.log").toStdString()));
+  }
+  return log;
+}
 }  // namespace
 
 class ReceiveProtectedTargetTest : public QObject {
@@ -56,11 +66,7 @@ class ReceiveProtectedTargetTest : public QObject {
 
     RunningProgram app(home, {"R=" + target, "N=1", "END"}, "yes", asNobody_);
     const QString ending = QString::fromUtf8(refused ? "  受信中にｴﾗｰが発生した為に中止\n" : "  受信完了\n");
-    QString log;
-    for (int waited = 0; waited < 60000 && !log.endsWith(ending); waited += 100) {
-      app.waitFinished(100);
-      log = QString::fromStdString(cp932::toUtf8(home.log("_R.log").toStdString()));
-    }
+    const QString log = waitForReceiveLogEnding(app, home, ending);
     QVERIFY2(log.endsWith(ending), qPrintable(log));
     // A receive that failed leaves the window open, whatever "END" asked; a good one closes it.
     QCOMPARE(app.waitFinished(refused ? 1000 : 30000), !refused);
@@ -104,11 +110,7 @@ class ReceiveProtectedTargetTest : public QObject {
 
     RunningProgram app(home, {"R=" + home.file("osp") + "/", "N=11", "END"}, "yes", asNobody_);
     const QString ending = QString::fromUtf8("  受信中にｴﾗｰが発生した為に中止\n");
-    QString log;
-    for (int waited = 0; waited < 60000 && !log.endsWith(ending); waited += 100) {
-      app.waitFinished(100);
-      log = QString::fromStdString(cp932::toUtf8(home.log("_R.log").toStdString()));
-    }
+    const QString log = waitForReceiveLogEnding(app, home, ending);
     QVERIFY2(log.endsWith(ending), qPrintable(log));
     QVERIFY2(log.contains(QString::fromUtf8("  ﾌｧｲﾙ名O1234.MINで保存できない為") + kept), qPrintable(log));
     QVERIFY(!app.waitFinished(1000));
@@ -146,11 +148,7 @@ class ReceiveProtectedTargetTest : public QObject {
 
     RunningProgram app(home, {"R=" + target, "N=1", "END"});
     const QString ending = QString::fromUtf8("  受信中にｴﾗｰが発生した為に中止\n");
-    QString log;
-    for (int waited = 0; waited < 60000 && !log.endsWith(ending); waited += 100) {
-      app.waitFinished(100);
-      log = QString::fromStdString(cp932::toUtf8(home.log("_R.log").toStdString()));
-    }
+    const QString log = waitForReceiveLogEnding(app, home, ending);
     QVERIFY2(log.endsWith(ending), qPrintable(log));
     QVERIFY2(!log.contains(QString::fromUtf8(" ﾎﾟｰﾄｵｰﾌﾟﾝ\n")), qPrintable(log));
     QVERIFY(!app.waitFinished(1000));
