@@ -379,10 +379,12 @@ bool TCommEngine::WriteHeld() {
   return stop;
 }
 
-// Reads what the NC has sent. A byte other than the pause byte is dropped; the pause byte holds
-// the write until DC1 (go on), CAN (stop), the abort request (stop) or the loss of the line (stop:
-// no DC1 can come any more). Only the bytes already waiting are read, events are processed now and
-// then, and a failed read ends the look, so an NC that keeps talking cannot hold the program here.
+// Reads what the NC has sent. CAN stops the send whenever it comes: the NC has cancelled and takes
+// nothing more. Any other byte but the pause byte is dropped; the pause byte holds the write until
+// DC1 (go on), CAN (stop), the abort request (stop), a modem line that goes off (stop, as outside
+// the pause) or the loss of the line (stop: no DC1 can come any more). Only the bytes already
+// waiting are read, events are processed now and then, and a failed read ends the look, so an NC
+// that keeps talking cannot hold the program here.
 bool TCommEngine::HonourPause() {
   unsigned pending = GetInQueueCount();
   int sincePump = 0;
@@ -395,6 +397,7 @@ bool TCommEngine::HonourPause() {
       host_.processMessages();
       if (state_.AbortRequested) return true;
     }
+    if (b == ctl::CAN) return true;
     if (!IsPauseByte(b)) continue;
 
     for (bool resumed = false; !resumed;) {
@@ -411,6 +414,8 @@ bool TCommEngine::HonourPause() {
         LineLostInPause = true;
         return true;
       }
+      // The lines wake no wait: the bounded wait below makes this look come often enough.
+      if (CheckLines()) return true;
       host_.processMessages();
       if (state_.AbortRequested) return true;
       WaitForLine(false);

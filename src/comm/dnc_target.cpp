@@ -31,6 +31,13 @@ struct MissText {
   const char* caption;
 };
 
+// The texts of a miss with `named` put behind their first line ("" leaves them as they are).
+std::string WithNamed(const char* text, const std::string& named) {
+  std::string s = text;
+  s.insert(std::min(s.find('\n'), s.size()), named);
+  return s;
+}
+
 MissText TextOf(DncMiss miss) {
   switch (miss) {
     case DncMiss::Macro:
@@ -67,8 +74,8 @@ int TDncTargetSearch::FindDncTarget(int line, int mode) {
   const std::string_view number = *nc_numbers::NumberBehind(text, "P");
   if (number.empty() || number.find('#') != npos) return Fail(DncMiss::Macro, mode);
   const int value = LineNumberValue(number, line);
-  if (index_.empty()) return ScanForProgram(value, mode);
-  return FindProgram(number, value, mode);
+  if (index_.empty()) return ScanForProgram(line, number, value, mode);
+  return FindProgram(line, number, value, mode);
 }
 
 void TDncTargetSearch::RefreshMap() {
@@ -89,7 +96,7 @@ void TDncTargetSearch::RefreshMap() {
   mapRevision_ = index_.revision();
 }
 
-int TDncTargetSearch::FindProgram(std::string_view number, int value, int mode) {
+int TDncTargetSearch::FindProgram(int line, std::string_view number, int value, int mode) {
   RefreshMap();
   auto it = firstItem_.find(value);
   const std::size_t found = it == firstItem_.end() ? SIZE_MAX : it->second;
@@ -98,7 +105,7 @@ int TDncTargetSearch::FindProgram(std::string_view number, int value, int mode) 
     throw nc_numbers::UnreadableNumber(
         std::string(nc_numbers::ItemNumberText(index_.items()[firstUnreadable_].header)),
         index_.items()[firstUnreadable_].line);
-  if (found == SIZE_MAX) return Fail(DncMiss::Program, mode);
+  if (found == SIZE_MAX) return Fail(DncMiss::Program, mode, CallNamed(line, number));
   TrimCallRest(number);
   return index_.items()[found].line;
 }
@@ -118,15 +125,15 @@ void TDncTargetSearch::TrimCallRest(std::string_view number) {
   if (std::size_t quote = rest.find('\''); quote != npos) rest.erase(quote);
 }
 
-int TDncTargetSearch::ScanForProgram(int value, int mode) {
+int TDncTargetSearch::ScanForProgram(int line, std::string_view number, int value, int mode) {
   const int count = host_.editorLineCount();
   for (int i = 0; i < count; ++i) {
-    const std::string line = host_.editorLine(i);
-    if (line.empty() || (line[0] != 'O' && line[0] != ':')) continue;
-    std::string_view number = nc_numbers::LineHeaderNumberText(line);
-    if (!number.empty() && LineNumberValue(number, i + 1) == value) return i + 1;
+    const std::string text = host_.editorLine(i);
+    if (text.empty() || (text[0] != 'O' && text[0] != ':')) continue;
+    std::string_view header = nc_numbers::LineHeaderNumberText(text);
+    if (!header.empty() && LineNumberValue(header, i + 1) == value) return i + 1;
   }
-  return Fail(DncMiss::Program, mode);
+  return Fail(DncMiss::Program, mode, CallNamed(line, number));
 }
 
 int TDncTargetSearch::FindSequence(int line, int value, int mode) {
@@ -186,11 +193,16 @@ const TDncTargetSearch::GotoProgram& TDncTargetSearch::ProgramOf(int gotoIndex) 
   return programs_.insert_or_assign(from, std::move(p)).first->second;
 }
 
-int TDncTargetSearch::Fail(DncMiss miss, int mode) {
+std::string TDncTargetSearch::CallNamed(int line, std::string_view number) {
+  return " " + std::to_string(line) + "行目 \"" + cp932::toUtf8(host_.editorLine(line - 1)) + "\" の番号 \"" +
+         cp932::toUtf8(std::string(number)) + "\"";
+}
+
+int TDncTargetSearch::Fail(DncMiss miss, int mode, const std::string& named) {
   miss_ = miss;
   const MissText t = TextOf(miss);
-  state_.AddLog(host_.now(), t.log);
+  state_.AddLog(host_.now(), WithNamed(t.log, named));
   if (mode == kFromSend)
-    prompts().show(Prompt::box(t.caption, t.message, PromptButtons::Ok, PromptIcon::Exclamation));
+    prompts().show(Prompt::box(t.caption, WithNamed(t.message, named), PromptButtons::Ok, PromptIcon::Exclamation));
   return 0;
 }

@@ -59,13 +59,17 @@ class TDncTargetSearch {
   };
 
  private:
-  int FindProgram(std::string_view number, int value, int mode);
-  int ScanForProgram(int value, int mode);
+  // line: the call line; number: its number text as written, which a miss names.
+  int FindProgram(int line, std::string_view number, int value, int mode);
+  int ScanForProgram(int line, std::string_view number, int value, int mode);
   int FindSequence(int line, int value, int mode);
   struct GotoProgram;
   const GotoProgram& ProgramOf(int gotoIndex);
   void TrimCallRest(std::string_view number);
-  int Fail(DncMiss miss, int mode);
+  // The call on the 1-based `line` and the number that was not found, as a miss names them.
+  std::string CallNamed(int line, std::string_view number);
+  // Logs the miss and, from the send, shows it; `named` goes behind the first line of both texts.
+  int Fail(DncMiss miss, int mode, const std::string& named = {});
   void RefreshMap();
 
   TransferHost& host_;

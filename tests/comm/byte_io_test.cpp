@@ -241,11 +241,12 @@ TEST_F(ByteWriter, AfterDc1TheWaitingInputIsCheckedAgain) {
   EXPECT_GE(host.processMessagesCalls, 4);
 }
 
-TEST_F(ByteWriter, CanDuringAPauseStopsOutsideItIsDropped) {
+// The NC cancels with or without a pause before its CAN; other bytes outside a pause are dropped.
+TEST_F(ByteWriter, CanStopsInAndOutsideAPause) {
   OpenForSend(TCodeMode::IsoCode());
-  line.queueIncoming(kCan + "A");
-  EXPECT_FALSE(engine.WriteCommByte('A'));
-  EXPECT_EQ(line.written(), "A");
+  line.queueIncoming("x" + kCan);
+  EXPECT_TRUE(engine.WriteCommByte('A'));
+  EXPECT_EQ(line.written(), "");
 
   line.clearWritten();
   line.queueIncoming("\x93" "x" + kCan);

@@ -271,11 +271,14 @@ TEST_F(DncRun, TargetsThatAreNotFoundAbort) {
   struct Case {
     const char* text;
     const char* reason;
+    const char* message;
     int phaseNo;
   } cases[] = {
-      {"O1\nX1\nM98 P5\nX2", "  ﾌﾟﾛｸﾞﾗﾑが見当たりません", 3026},
-      {"O1\nX1\nM98 P#5\nX2", "  ﾏｸﾛ変数は検索出来ません", 3026},
-      {"O1\nX1\nGOTO 5\nN4\nO2\nN5", "  飛び先が見当たりません", 3027},
+      // The program that is missing is named by its call line and number.
+      {"O1\nX1\nN3 M98 P0005 L2\nX2", "  ﾌﾟﾛｸﾞﾗﾑが見当たりません 3行目 \"N3 M98 P0005 L2\" の番号 \"0005\"",
+       "ﾌﾟﾛｸﾞﾗﾑが見当たりません? 3行目 \"N3 M98 P0005 L2\" の番号 \"0005\"\n送信を中止します｡", 3026},
+      {"O1\nX1\nM98 P#5\nX2", "  ﾏｸﾛ変数は検索出来ません", "ﾏｸﾛ変数は検索出来ません｡", 3026},
+      {"O1\nX1\nGOTO 5\nN4\nO2\nN5", "  飛び先が見当たりません", "飛び先が見当たりません?\n送信を中止します｡", 3027},
   };
   for (const Case& c : cases) {
     SetDncText(c.text);
@@ -283,9 +286,7 @@ TEST_F(DncRun, TargetsThatAreNotFoundAbort) {
     host.finishingTimerStarts = 0;
     Run();
     EXPECT_EQ(line.written(), "O1\nX1\n\x14") << c.text;
-    const std::vector<std::string> log = Log();
-    EXPECT_EQ(log[log.size() - 2], c.reason);
-    EXPECT_EQ(log.back(), AbortLine(c.phaseNo));
+    ExpectRefused(c.reason, AbortLine(c.phaseNo), c.message);
     ExpectEnded(false);
   }
   // A call line that also holds M99: only the message, then the abort ending.
@@ -379,6 +380,35 @@ TEST_P(DncLineLostInAPause, EndsTheRun) {
 }
 
 INSTANTIATE_TEST_SUITE_P(HangUpOrFailedRead, DncLineLostInAPause, ::testing::Bool());
+
+// A modem line that goes off while the NC holds the run paused ends it as it does outside a pause.
+class DncModemLineOffInAPause : public DncRun, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(DncModemLineOffInAPause, EndsTheRun) {
+  const bool cd = GetParam();
+  SetDncText("O1\nG1X2\nG3\nM30");
+  DropAModemLineInAPause(4, cd);
+  Run();
+  EXPECT_EQ(line.written(), "O1\nG");
+  std::vector<std::string> expected = ModemDropLog(cd);
+  expected.push_back(AbortLine(3028));
+  EXPECT_EQ(LastLogs(3), expected);
+  EXPECT_FALSE(state.AbortRequested);
+  ExpectPauseSleptBriefly();
+  ExpectEnded(false);
+}
+
+INSTANTIATE_TEST_SUITE_P(DsrOrCd, DncModemLineOffInAPause, ::testing::Bool());
+
+// The NC's CAN without a pause before it stops the run: nothing more goes out, not even a DC4.
+TEST_F(DncRun, CancelOutsideAPauseStopsTheRun) {
+  SetDncText("O1\nG1X2\nG3\nM30");
+  line.queueIncomingAfterWritten(4, "\x18");
+  Run();
+  EXPECT_EQ(line.written(), "O1\nG");
+  EXPECT_EQ(LastLog(), AbortLine(3028));
+  ExpectEnded(false);
+}
 
 // Control lines that come round again with no line sent would send nothing for ever: the GOTO
 // where the loop shows is refused. Loops that send lines, and GOTOs met again on a later pass of

@@ -198,13 +198,30 @@ TEST_F(SendRun, CancelDuringAPauseStopsWithoutDc4) {
   ExpectEnded(false);
 }
 
-TEST_F(SendRun, CancelOutsideAPauseIsIgnored) {
-  SetText("G1X2");
-  line.queueIncomingAfterWritten(1, "\x18");
+// The NC's CAN without a pause before it: the NC has cancelled and takes nothing more, so the send
+// stops as at a CAN in a pause, with no byte after it, also in a later pass of a repeat series.
+class CancelOutsideAPause : public SendRun, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(CancelOutsideAPause, StopsWithoutDc4) {
+  const bool repeat = GetParam();
+  state.RepeatMode = repeat;
+  state.RepeatCount = 1;
+  state.CloseAfterTransfer = true;
+  // A series that the CAN did not stop would end at the third start question.
+  int asked = 0;
+  prompts_.rule = [&](const Prompt&) { return ++asked < 3 ? IDYES : IDNO; };
+  SetText("G1X2\r\nG3");
+  line.queueIncomingAfterWritten(repeat ? 10 : 2, "\x18");
   Send();
-  EXPECT_EQ(line.written(), "G1X2\n");
-  EXPECT_TRUE(state.EndedNormally);
+  EXPECT_EQ(line.written(), repeat ? "G1X2\nG3\nG1" : "G1");
+  EXPECT_EQ(LastLog(), AbortLine(1014));
+  const std::vector<std::string> log = Log();
+  EXPECT_EQ(std::count(log.begin(), log.end(), "  送信完了"), repeat ? 1 : 0);
+  EXPECT_EQ(host.closeProgramCalls, 0);
+  ExpectEnded(false);
 }
+
+INSTANTIATE_TEST_SUITE_P(PlainOrRepeat, CancelOutsideAPause, ::testing::Bool());
 
 // On a line that reports no output queue (a pseudo-terminal) the bytes and the log are the same,
 // but each write group (start code, a line's data, its line end, end code) is one write.
@@ -633,6 +650,26 @@ TEST_P(LineLostInAPause, EndsTheSend) {
 }
 
 INSTANTIATE_TEST_SUITE_P(HangUpOrFailedRead, LineLostInAPause, ::testing::Bool());
+
+// A modem line that goes off while the NC holds the send paused (the NC switched off, the cable
+// pulled) ends the send as it does outside a pause, without the operator's abort.
+class ModemLineOffInAPause : public SendRun, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ModemLineOffInAPause, EndsTheSend) {
+  const bool cd = GetParam();
+  SetText("G1X2\r\nG3");
+  DropAModemLineInAPause(2, cd);
+  Send();
+  EXPECT_EQ(line.written(), "G1");
+  std::vector<std::string> expected = ModemDropLog(cd);
+  expected.push_back(AbortLine(1014));
+  EXPECT_EQ(LastLogs(3), expected);
+  EXPECT_FALSE(state.AbortRequested);
+  ExpectPauseSleptBriefly();
+  ExpectEnded(false);
+}
+
+INSTANTIATE_TEST_SUITE_P(DsrOrCd, ModemLineOffInAPause, ::testing::Bool());
 
 // ---------------------------------------------------------------- characters that EIA cannot write
 

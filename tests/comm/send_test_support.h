@@ -156,6 +156,37 @@ class SendTest : public ::testing::Test {
       if (call == 5000) state.AbortRequested = true;
     };
   }
+  // The NC pauses after `after` bytes; during the pause a modem line goes off, as when the NC is
+  // switched off or the cable pulled: CD (cd, with the start on the NC's signal) or DSR (with the
+  // DSR option). The line has a handle to wait on. A wait that never ends is cut short by the
+  // operator's abort.
+  void DropAModemLineInAPause(uint64_t after, bool cd) {
+    if (cd) {
+      set.SendStartSignal = 0;
+      line.queueIncomingAt(host.clockMs + 1, "\x11");
+    } else {
+      options.UseDsr = "Y";
+    }
+    line.setWaitHandle(42);
+    line.queueIncomingAfterWritten(after, "\x13");
+    host.onProcessMessages = [this, after, cd, dropped = false](int call) mutable {
+      if (!dropped && line.writtenTotal() >= after && line.pendingIncoming() == 0) {
+        dropped = true;
+        line.setModem(cd ? ModemStatus{true, true, false} : ModemStatus{true, false, true});
+      }
+      if (call == 5000) state.AbortRequested = true;
+    };
+  }
+  // The log lines that a modem line going off (cd: CD, else DSR) writes.
+  static std::vector<std::string> ModemDropLog(bool cd) {
+    if (cd) return {"  回線ﾁｪｯｸ異常の為送信中止", "  ※回線ﾁｪｯｸを行わない:N→Y"};
+    return {"  DSR信号OFFの為送信中止", "  ※DSR信号を併用処理を行う:Y→N"};
+  }
+  // The pause slept on the line's handle, never longer than a look at the lines may wait.
+  void ExpectPauseSleptBriefly() const {
+    EXPECT_FALSE(host.handleWaits.empty());
+    for (const auto& w : host.handleWaits) EXPECT_LE(w.maxMs, 1000);
+  }
   std::string AbortLine(int phaseNo) const { return "  送信中止　ｴﾗｰ番号 " + std::to_string(phaseNo); }
   // The last n log lines (all of them when there are fewer).
   std::vector<std::string> LastLogs(size_t n) const {

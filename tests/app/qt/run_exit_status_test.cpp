@@ -26,12 +26,14 @@ class RunExitStatusTest : public QObject {
 
   // The window made with the command line, on a fake line, and shown: its idle step carries the
   // request out.
-  std::unique_ptr<TMainForm> start(std::vector<std::string> args, bool portOpens) {
+  // cancelAfter: the NC cancels once that many bytes have been written (-1: never).
+  std::unique_ptr<TMainForm> start(std::vector<std::string> args, bool portOpens, int cancelAfter = -1) {
     TMainForm::StartArguments = std::move(args);
     auto form = std::make_unique<TMainForm>();
     TMainForm::StartArguments.clear();
     auto line = std::make_unique<FakeLine>();
     line->setOpenFails(!portOpens);
+    if (cancelAfter >= 0) line->queueIncomingAfterWritten(static_cast<uint64_t>(cancelAfter), "\x18");
     form->useSerialLine(std::move(line));
     form->show();
     return form;
@@ -60,17 +62,20 @@ class RunExitStatusTest : public QObject {
     QTest::addColumn<bool>("closesByItself");
     QTest::addColumn<bool>("sendByHand");   // then the operator sends with set 1, which closes
     QTest::addColumn<int>("status");
+    QTest::addColumn<int>("cancelAfter");   // the NC's CAN after that many bytes (-1: none)
     using Args = std::vector<std::string>;
     const std::string a = file("a.nc");
-    QTest::newRow("no parameters") << Args{} << true << false << false << 0;
-    QTest::newRow("a set that does not exist") << Args{"N=13"} << true << false << false << 0;
-    QTest::newRow("send completed") << Args{"S=" + a, "N=1", "END"} << true << true << false << 0;
-    QTest::newRow("file to send missing") << Args{"S=" + file("gone.nc"), "N=1", "END"} << true << false << false << 1;
-    QTest::newRow("port does not open") << Args{"S=" + a, "N=1", "END"} << false << false << false << 1;
+    QTest::newRow("no parameters") << Args{} << true << false << false << 0 << -1;
+    QTest::newRow("a set that does not exist") << Args{"N=13"} << true << false << false << 0 << -1;
+    QTest::newRow("send completed") << Args{"S=" + a, "N=1", "END"} << true << true << false << 0 << -1;
+    QTest::newRow("file to send missing") << Args{"S=" + file("gone.nc"), "N=1", "END"} << true << false << false << 1 << -1;
+    QTest::newRow("port does not open") << Args{"S=" + a, "N=1", "END"} << false << false << false << 1 << -1;
     QTest::newRow("a set that does not exist, then sent") << Args{"S=" + a, "N=13", "END"} << true << true << false
-                                                          << 1;
+                                                          << 1 << -1;
     QTest::newRow("refused before it began, then one by hand")
-        << Args{"S=" + file("noheader.nc"), "N=2", "END"} << true << false << true << 1;
+        << Args{"S=" + file("noheader.nc"), "N=2", "END"} << true << false << true << 1 << -1;
+    // The NC cancels in the middle of the send: the program stays open, and closed it says so.
+    QTest::newRow("the NC cancels") << Args{"S=" + a, "N=1", "END"} << true << false << false << 1 << 5;
   }
   void theCommandLinesTransferDecides() {
     QFETCH(std::vector<std::string>, args);
@@ -78,9 +83,10 @@ class RunExitStatusTest : public QObject {
     QFETCH(bool, closesByItself);
     QFETCH(bool, sendByHand);
     QFETCH(int, status);
+    QFETCH(int, cancelAfter);
     prompts_.answer = IDYES;
     CurrentSetNo = 1;
-    auto form = start(args, portOpens);
+    auto form = start(args, portOpens, cancelAfter);
     QTRY_VERIFY_WITH_TIMEOUT(form->IdleDone, 10000);
     if (!closesByItself) {
       // Whatever ran has ended and the finishing timer has unlocked the window.

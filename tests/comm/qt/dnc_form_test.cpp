@@ -206,7 +206,7 @@ class DncFormTest : public QObject {
     QCOMPARE(form_->ProgressBar1->value(), 0);
     // Logged, never shown.
     QVERIFY(prompts_.shown.empty());
-    QVERIFY(cp932::toUtf8(win_.state.LogText).find("  ﾌﾟﾛｸﾞﾗﾑが見当たりません\n") != std::string::npos);
+    QVERIFY(cp932::toUtf8(win_.state.LogText).find("  ﾌﾟﾛｸﾞﾗﾑが見当たりません 3行目 \"M98 P100\" の番号 \"100\"\n") != std::string::npos);
   }
 
   void addingAFileAppendsItAndOffersItsPrograms() {

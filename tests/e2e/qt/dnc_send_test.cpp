@@ -131,8 +131,10 @@ class DncSendTest : public QObject {
     QVERIFY(!o.endedByItself);
     compareWire(o, "\n%O0001\nX1\n\x14");
     QVERIFY2(o.log.size() >= 2, qPrintable(o.log.join('\n')));
-    QCOMPARE(o.log.mid(o.log.size() - 2), (QStringList{u("  ﾌﾟﾛｸﾞﾗﾑが見当たりません"), u("  送信中止　ｴﾗｰ番号 3026")}));
-    QVERIFY2(o.prompts.contains(u("ﾌﾟﾛｸﾞﾗﾑが見当たりません?")), qPrintable(o.prompts));
+    const QString named = u(" 3行目 \"M98 P7777\" の番号 \"7777\"");
+    QCOMPARE(o.log.mid(o.log.size() - 2),
+             (QStringList{u("  ﾌﾟﾛｸﾞﾗﾑが見当たりません") + named, u("  送信中止　ｴﾗｰ番号 3026")}));
+    QVERIFY2(o.prompts.contains(u("ﾌﾟﾛｸﾞﾗﾑが見当たりません?") + named + u("\\n送信を中止します｡")), qPrintable(o.prompts));
   }
 
   // Whatever blanks the P word holds, only the rest of the call line follows the sub's first line;

@@ -1,4 +1,4 @@
-// Sends that stop. The NC's CAN during a pause or before the start: the program then stays open
+// Sends that stop. The NC's CAN during the data or before the start: the program then stays open
 // (only a normal end closes it); the test ends it once the NC is done. A line lost during a pause
 // and a text that the code cannot send: the unattended run ends with 1.
 #include "e2e/e2e_support.h"
@@ -44,6 +44,23 @@ class SendStopTest : public QObject {
     QVERIFY(o.received.size() < all.size());
     QCOMPARE(o.received.toHex(), all.left(o.received.size()).toHex());   // no DC4 after a CAN
     QVERIFY2(o.log.contains(QString::fromUtf8("  送信中止　ｴﾗｰ番号 ")), qPrintable(o.log));
+    QVERIFY(!o.log.contains(QString::fromUtf8("  送信完了")));
+  }
+
+  // The NC cancels in the middle of the data without a pause before: it takes nothing more, so the
+  // send stops there as at a CAN in a pause, and the run has not completed.
+  void canOutsideAPauseStopsTheSendWithoutAClosingDc4() {
+    LongProgram p(10000);
+    Outcome o = stoppedSend(p.file, {"wait-open", "sleep:300", "rate:40000", "sendhex:11", "expect:5000", "cancel",
+                                     "sleep:300", "rate:0", "wait-close"});
+    QVERIFY2(o.stillRunning, qPrintable(o.log));   // a completed run would have closed with 0
+    QByteArray all = iso(p.sentAscii);
+    QVERIFY(o.received.size() >= 5000);
+    QVERIFY2(o.received.size() < all.size() / 2, qPrintable(QString::number(o.received.size())));
+    QCOMPARE(o.received.toHex(), all.left(o.received.size()).toHex());   // no DC4 after a CAN
+    const QString last = o.log.section('\n', -2, -2);
+    QVERIFY2(QRegularExpression(QString::fromUtf8("  送信中止　ｴﾗｰ番号 101[46]$")).match(last).hasMatch(),
+             qPrintable(o.log));
     QVERIFY(!o.log.contains(QString::fromUtf8("  送信完了")));
   }
 
