@@ -64,7 +64,7 @@ int TDncTargetSearch::FindDncTarget(int line, int mode) {
   if (text.find('P') == npos) {
     std::optional<std::string_view> number = nc_numbers::NumberBehind(text, "GOTO");
     if (!number || number->empty() || number->find('#') != npos) return Fail(DncMiss::Macro, mode);
-    return FindSequence(line, LineNumberValue(*number, line), mode);
+    return FindSequence(line, *number, LineNumberValue(*number, line), mode);
   }
   if (text.find("M99") != npos) {
     miss_ = DncMiss::M99Call;
@@ -136,7 +136,7 @@ int TDncTargetSearch::ScanForProgram(int line, std::string_view number, int valu
   return Fail(DncMiss::Program, mode, CallNamed(line, number));
 }
 
-int TDncTargetSearch::FindSequence(int line, int value, int mode) {
+int TDncTargetSearch::FindSequence(int line, std::string_view number, int value, int mode) {
   if (!textHeld_) programs_.clear();
   const GotoProgram& p = ProgramOf(line - 1);
   auto it = std::lower_bound(p.lineOf.begin(), p.lineOf.end(), std::pair<int, int>(value, 0));
@@ -145,7 +145,7 @@ int TDncTargetSearch::FindSequence(int line, int value, int mode) {
   if (p.firstUnreadable != 0 && p.firstUnreadable < found)
     throw nc_numbers::UnreadableNumber(p.unreadableText, p.firstUnreadable);
   // Also when the next program's header came first: the number is not in the GOTO's program.
-  if (found == INT_MAX) return Fail(DncMiss::Sequence, mode);
+  if (found == INT_MAX) return Fail(DncMiss::Sequence, mode, CallNamed(line, number));
   return found;
 }
 

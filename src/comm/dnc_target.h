@@ -62,7 +62,7 @@ class TDncTargetSearch {
   // line: the call line; number: its number text as written, which a miss names.
   int FindProgram(int line, std::string_view number, int value, int mode);
   int ScanForProgram(int line, std::string_view number, int value, int mode);
-  int FindSequence(int line, int value, int mode);
+  int FindSequence(int line, std::string_view number, int value, int mode);
   struct GotoProgram;
   const GotoProgram& ProgramOf(int gotoIndex);
   void TrimCallRest(std::string_view number);

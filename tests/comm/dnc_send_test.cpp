@@ -274,11 +274,12 @@ TEST_F(DncRun, TargetsThatAreNotFoundAbort) {
     const char* message;
     int phaseNo;
   } cases[] = {
-      // The program that is missing is named by its call line and number.
+      // The program or sequence number that is missing is named by its line and number.
       {"O1\nX1\nN3 M98 P0005 L2\nX2", "  ﾌﾟﾛｸﾞﾗﾑが見当たりません 3行目 \"N3 M98 P0005 L2\" の番号 \"0005\"",
        "ﾌﾟﾛｸﾞﾗﾑが見当たりません? 3行目 \"N3 M98 P0005 L2\" の番号 \"0005\"\n送信を中止します｡", 3026},
       {"O1\nX1\nM98 P#5\nX2", "  ﾏｸﾛ変数は検索出来ません", "ﾏｸﾛ変数は検索出来ません｡", 3026},
-      {"O1\nX1\nGOTO 5\nN4\nO2\nN5", "  飛び先が見当たりません", "飛び先が見当たりません?\n送信を中止します｡", 3027},
+      {"O1\nX1\nGOTO 5\nN4\nO2\nN5", "  飛び先が見当たりません 3行目 \"GOTO 5\" の番号 \"5\"",
+       "飛び先が見当たりません? 3行目 \"GOTO 5\" の番号 \"5\"\n送信を中止します｡", 3027},
   };
   for (const Case& c : cases) {
     SetDncText(c.text);
