@@ -197,6 +197,7 @@ class TReceiveProcedure::Run {
   uint64_t storedBytes_ = 0;  // bytes of the chunks that the file took whole
   std::optional<std::string> unsaved_;  // every received line, for the editor after a file error
   bool storeDone_ = false;   // StoreIncomplete has run
+  bool keptWhole_ = false;   // the whole program is kept in a file beside its refused target
   Stored stored_ = Stored::Nothing;
   std::string keptPath_;     // the file beside the target that holds an incomplete receive
   int sincePump_ = 0;
@@ -665,6 +666,7 @@ ReceiveResult TReceiveProcedure::Run::OspNameRefused(const std::string& dest, co
   std::string kept;
   if (file_.KeepBeside(&kept)) {
     unsaved_.reset();
+    keptWhole_ = true;
     Log("  ﾌｧｲﾙ名" + name + "で保存できない為" + kept + "に保存 元のﾌｧｲﾙは変更なし\n");
     note += "\n受信したﾌﾟﾛｸﾞﾗﾑは次のﾌｧｲﾙに保存しました｡\n" + kept;
   } else if (unsaved_) {
@@ -839,8 +841,9 @@ ReceiveResult TReceiveProcedure::Run::ErrorEnding(ReceiveCause cause) noexcept {
   attempt([&] { view_.newDocument(); });
   // Lines that the file could not take are not thrown away with it.
   if (unsaved_) attempt([&] { view_.keepUnsavedLines(*unsaved_); });
-  // An unattended run must not stay open for good because the NC's side stopped sending.
-  if (close && CutShortByNc(cause)) {
+  // An unattended run must not stay open for good because the NC's side stopped sending, nor when
+  // the whole program is already safe in a file and nothing is left in the window to rescue.
+  if (close && (CutShortByNc(cause) || keptWhole_)) {
     result_.CloseRequested = true;
     attempt([&] { host_.closeProgram(); });
   }

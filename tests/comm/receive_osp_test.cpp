@@ -165,6 +165,8 @@ TEST_F(OspReceive, WhatMayNotBeReplacedStaysAndTheProgramIsKeptBesideIt) {
         p += "message: " + (prompts_.shown.empty() ? std::string("none") : prompts_.shown.back().text) + "; ";
       if (!Logged("  ﾌｧｲﾙ名O5.MINで保存できない為" + kept + "に保存 元のﾌｧｲﾙは変更なし")) p += "no log line; ";
       if (host.endings != std::vector<bool>{false} || state.ReceivedPending) p += "counted as done; ";
+      // The program is safe beside it: an unattended run ends (with its failure) instead of staying open.
+      if (!r.CloseRequested) p += "an unattended run stays open; ";
       if (fs::exists(tempFile)) p += "the temporary file is there; ";
       if (std::distance(fs::directory_iterator(folder), fs::directory_iterator()) != 2) p += "other files; ";
       if (line.written() != "") p += "a DC4 went; ";

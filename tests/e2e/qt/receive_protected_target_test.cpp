@@ -113,9 +113,11 @@ class ReceiveProtectedTargetTest : public QObject {
     const QString log = waitForReceiveLogEnding(app, home, ending);
     QVERIFY2(log.endsWith(ending), qPrintable(log));
     QVERIFY2(log.contains(QString::fromUtf8("  ﾌｧｲﾙ名O1234.MINで保存できない為") + kept), qPrintable(log));
-    QVERIFY(!app.waitFinished(1000));
-    app.stop();
+    // The program is safe beside it: the unattended run ends by itself, as a failure.
+    QVERIFY(app.waitFinished(30000));
     Run r = app.result();
+    QVERIFY(r.finished);
+    QCOMPARE(r.exitCode, 1);
     QCOMPARE(readAll(target), kOld);
     struct stat st {};
     QCOMPARE(stat(target.toLocal8Bit().constData(), &st), 0);
