@@ -33,6 +33,7 @@ CodecOptions CodecOptions::From(const TOptionValues& options, const TCommSetting
   c.NoLineCheck = switchIsY(options.NoLineCheck);
   c.UseDsr = switchIsY(options.UseDsr);
   c.SendStartSignal = set.SendStartSignal;
+  c.IgnoreNcStop = options.IgnoreNcStop != "N";
   return c;
 }
 
@@ -380,7 +381,8 @@ bool TCommEngine::WriteHeld() {
 }
 
 // Reads what the NC has sent. CAN stops the send whenever it comes: the NC has cancelled and takes
-// nothing more. Any other byte but the pause byte is dropped; the pause byte holds the write until
+// nothing more (outside a pause not where the NC's stop codes are to be ignored, a line that brings
+// stray ones). Any other byte but the pause byte is dropped; the pause byte holds the write until
 // DC1 (go on), CAN (stop), the abort request (stop), a modem line that goes off (stop, as outside
 // the pause) or the loss of the line (stop: no DC1 can come any more). Only the bytes already
 // waiting are read, events are processed now and then, and a failed read ends the look, so an NC
@@ -397,7 +399,7 @@ bool TCommEngine::HonourPause() {
       host_.processMessages();
       if (state_.AbortRequested) return true;
     }
-    if (b == ctl::CAN) return true;
+    if (b == ctl::CAN && !Codec.IgnoreNcStop) return true;
     if (!IsPauseByte(b)) continue;
 
     for (bool resumed = false; !resumed;) {

@@ -18,6 +18,7 @@ struct CodecOptions {
   bool NoLineCheck = false;  // no CD check
   bool UseDsr = false;       // DSR off stops the transfer
   int SendStartSignal = 0;   // the current set's: 0 = the send waits for the NC's start signal
+  bool IgnoreNcStop = false; // the NC's stop codes are ignored: a CAN outside a pause is dropped
 
   static CodecOptions From(const TOptionValues& options, const TCommSetting& set);
 };

@@ -254,6 +254,21 @@ TEST_F(ByteWriter, CanStopsInAndOutsideAPause) {
   EXPECT_EQ(line.written(), "");
 }
 
+// Where the NC's stop codes are to be ignored, a CAN outside a pause is dropped as any other byte;
+// in a pause it still stops.
+TEST_F(ByteWriter, IgnoredNcStopsLeaveACanOutsideAPauseDropped) {
+  options.IgnoreNcStop = "Y";
+  OpenForSend(TCodeMode::IsoCode());
+  line.queueIncoming("x" + kCan);
+  EXPECT_FALSE(engine.WriteCommByte('A'));
+  EXPECT_EQ(line.written(), "A");
+
+  line.clearWritten();
+  line.queueIncoming("\x93" "x" + kCan);
+  EXPECT_TRUE(engine.WriteCommByte('A'));
+  EXPECT_EQ(line.written(), "");
+}
+
 TEST_F(ByteWriter, TheAbortRequestEndsAPause) {
   OpenForSend(TCodeMode::IsoCode());
   line.queueIncoming("\x93");
