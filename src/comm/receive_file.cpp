@@ -81,7 +81,7 @@ bool ReceiveFile::Append(std::string_view bytes, std::string* error) {
   return true;
 }
 
-bool ReceiveFile::Commit(std::string* error) {
+bool ReceiveFile::Commit(std::string* error, bool keepOnFailure) {
   if (fd_ < 0) return Fail(error, EBADF);
   if (::fsync(fd_) != 0) return Fail(error, errno);
   // Should the replace fail, its folder may be gone with the temporary file: a second handle keeps
@@ -96,6 +96,12 @@ bool ReceiveFile::Commit(std::string* error) {
   }
   if (!replaceWithTemp(temp_, target_)) {
     int err = errno;
+    if (keepOnFailure && reader_ >= 0) {
+      // The second handle holds the data and its lock as the first did.
+      fd_ = reader_;
+      reader_ = -1;
+      return Fail(error, err);
+    }
     ::unlink(temp_.c_str());
     return Fail(error, err);
   }

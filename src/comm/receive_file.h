@@ -29,7 +29,8 @@ class ReceiveFile {
   bool Append(std::string_view bytes, std::string* error = nullptr);
   // Puts the received data in the target's place. False (with the reason) when it could not; the
   // target is then unchanged and the data can still be read back until Discard.
-  bool Commit(std::string* error = nullptr);
+  // With keepOnFailure, a replace that fails leaves the data in its temporary file, for KeepBeside.
+  bool Commit(std::string* error = nullptr, bool keepOnFailure = false);
   // The first length bytes written (at most Size()). False when they could not be read.
   bool ReadBack(uint64_t length, std::string* out) const;
   // Keeps the received data under a name beside the target that no file has yet (target +

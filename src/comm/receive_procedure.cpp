@@ -150,8 +150,10 @@ class TReceiveProcedure::Run {
   }
   bool FlushChunk();
   void ClosingPercentLine();
-  Outcome TakeOspName();
-  ReceiveResult OspNameRefused(const std::string& dest, const std::string& name, const std::string& reason);
+  Outcome TakeOspName(bool dsrEnd);
+  ReceiveResult OspNameRefused(const std::string& dest, const std::string& name, const std::string& reason,
+                               bool dsrEnd);
+  void ClosingDc4(bool dsrEnd);
   void SaveLog() {
     if (!state_.LogText.empty()) SaveCommLog(state_.LogText, kind::Receive);
   }
@@ -198,6 +200,7 @@ class TReceiveProcedure::Run {
   std::optional<std::string> unsaved_;  // every received line, for the editor after a file error
   bool storeDone_ = false;   // StoreIncomplete has run
   bool keptWhole_ = false;   // the whole program is kept in a file beside its refused target
+  std::string ospName_;      // the NC's name, once the received program is to take it
   Stored stored_ = Stored::Nothing;
   std::string keptPath_;     // the file beside the target that holds an incomplete receive
   int sincePump_ = 0;
@@ -637,7 +640,7 @@ void TReceiveProcedure::Run::ClosingPercentLine() {
 // The NC's name replaces the temporary name, but only as a file of the chosen folder; any other
 // name leaves the data in the temporary file, which is then the document. What is there under that
 // name and may not be replaced by a received program stays as it is.
-TReceiveProcedure::Run::Outcome TReceiveProcedure::Run::TakeOspName() {
+TReceiveProcedure::Run::Outcome TReceiveProcedure::Run::TakeOspName(bool dsrEnd) {
   if (state_.OspFileName.empty()) {
     if (nameLineSeen_) {
       Log(std::string("  NC機からのﾌｧｲﾙ名が空の為") + kOspTempFileName + "に保存\n");
@@ -651,15 +654,19 @@ TReceiveProcedure::Run::Outcome TReceiveProcedure::Run::TakeOspName() {
   }
   const std::string dest = JoinFolder(FolderOfFile(state_.TransferFile), name);
   std::string reason;
-  if (!file_.Retarget(dest, &reason)) return OspNameRefused(dest, name, reason);
+  if (!file_.Retarget(dest, &reason)) return OspNameRefused(dest, name, reason, dsrEnd);
   state_.TransferFile = dest;
+  ospName_ = name;
   return std::nullopt;
 }
 
 // The name is known only now, so its file cannot be refused before the line opens: the program is
-// kept beside it, as the part of a receive cut short is, and the receive does not count as done.
+// kept beside it, as the part of a receive cut short is, and the receive does not count as done
+// (though the NC gets its closing DC4).
 ReceiveResult TReceiveProcedure::Run::OspNameRefused(const std::string& dest, const std::string& name,
-                                                     const std::string& reason) {
+                                                     const std::string& reason, bool dsrEnd) {
+  // The NC has sent its whole program and waits for the end as after any good receive.
+  ClosingDc4(dsrEnd);
   // Should no name beside it be free, the lines go to the editor instead.
   TakeUnsavedLines();
   std::string note = "\n元のﾌｧｲﾙは変更していません｡";
@@ -679,27 +686,34 @@ ReceiveResult TReceiveProcedure::Run::OspNameRefused(const std::string& dest, co
   return ErrorEnding(ReceiveCause::FileFailed);
 }
 
+// The data is complete and stored: a closing DC4 that cannot be written no longer throws it away.
+// The log file is written after it, so that it tells.
+void TReceiveProcedure::Run::ClosingDc4(bool dsrEnd) {
+  if (noLineCheck_ || state_.WriteStopped || dsrEnd) return;
+  state_.Phase = phase::ReceiveEndDc4;
+  if (engine_.WriteControlByte(ctl::DC4)) {
+    state_.WriteStopped = true;
+    result_.ClosingDc4Stopped = true;
+    Log("  終了ｺｰﾄﾞ(DC4)の送信を中止 受信ﾃﾞｰﾀは保存済み\n");
+  }
+}
+
 ReceiveResult TReceiveProcedure::Run::NormalEnding(ReceiveCause cause, bool dsrEnd) {
   Panel(2, "保存中");
   if (!FlushChunk()) return FileFailed(state_.TransferFile, fileError_);
   if (osp_) {
-    if (Outcome o = TakeOspName()) return *o;
+    if (Outcome o = TakeOspName(dsrEnd)) return *o;
   }
-  if (!file_.Commit(&fileError_)) return FileFailed(state_.TransferFile, fileError_);
+  // A replace under the NC's name may still fail (a sticky folder): the program is then kept beside.
+  if (!file_.Commit(&fileError_, !ospName_.empty())) {
+    if (!ospName_.empty()) return OspNameRefused(state_.TransferFile, ospName_, fileError_, dsrEnd);
+    return FileFailed(state_.TransferFile, fileError_);
+  }
   view_.clearReceivedLines();
   Log("  受信完了\n");
   if (powerOff_) Log("  自動で電源断\n");
 
-  // The data is complete and stored: a closing DC4 that cannot be written no longer throws it away.
-  // The log file is written after it, so that it tells.
-  if (!noLineCheck_ && !state_.WriteStopped && !dsrEnd) {
-    state_.Phase = phase::ReceiveEndDc4;
-    if (engine_.WriteControlByte(ctl::DC4)) {
-      state_.WriteStopped = true;
-      result_.ClosingDc4Stopped = true;
-      Log("  終了ｺｰﾄﾞ(DC4)の送信を中止 受信ﾃﾞｰﾀは保存済み\n");
-    }
-  }
+  ClosingDc4(dsrEnd);
   SaveLog();
 
   host_.sleepMs(4000);

@@ -116,6 +116,11 @@ bool readInPieces(const std::string& path, int64_t limit, size_t pieceBytes,
                   const std::function<bool(std::string_view)>& take) {
   const int fd = openRegularFile(path);
   if (fd < 0) return false;
+  // Closed also when the buffer or the taker throws.
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
   // A small file gets a buffer of its own size: the buffer is not cleared, but every page of it that
   // is touched costs its first write.
   struct stat st {};
@@ -132,7 +137,6 @@ bool readInPieces(const std::string& path, int64_t limit, size_t pieceBytes,
     left -= static_cast<int64_t>(n);
     if (!take(std::string_view(piece.get(), n))) break;
   }
-  ::close(fd);
   return ok;
 }
 }  // namespace

@@ -169,7 +169,8 @@ TEST_F(OspReceive, WhatMayNotBeReplacedStaysAndTheProgramIsKeptBesideIt) {
       if (!r.CloseRequested) p += "an unattended run stays open; ";
       if (fs::exists(tempFile)) p += "the temporary file is there; ";
       if (std::distance(fs::directory_iterator(folder), fs::directory_iterator()) != 2) p += "other files; ";
-      if (line.written() != "") p += "a DC4 went; ";
+      // The NC sent its whole program: it gets its closing DC4 as after a good receive.
+      if (line.written() != "\x14") p += "no closing DC4; ";
       return p;
     };
     if (c.ordinaryUser) {
@@ -179,8 +180,40 @@ TEST_F(OspReceive, WhatMayNotBeReplacedStaysAndTheProgramIsKeptBesideIt) {
     }
     prompts_.shown.clear();
     host.endings.clear();
+    line.clearWritten();
     state.BeginLog(host.wallClock, "  受信\n");
   }
+}
+
+// A replace under the NC's name that fails only at the rename (another user's writable file in a
+// sticky folder) keeps the program beside it too, instead of leaving it only in the editor.
+TEST_F(OspReceive, AReplaceThatFailsAtTheRenameKeepsTheProgramBesideIt) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to run the receive as another user";
+  ASSERT_EQ(chmod(dir.c_str(), 0777), 0);
+  ASSERT_EQ(chmod(folder.c_str(), 01777), 0);
+  fs::create_directories(dir + "/home");
+  ASSERT_EQ(chmod((dir + "/home").c_str(), 0777), 0);
+  const std::string dest = folder + "/O5.MIN";
+  writeBytes(dest, "O5(OLD)\r\n");
+  ASSERT_EQ(chmod(dest.c_str(), 0666), 0);
+  const std::string kept = dest + ReceiveFile::kIncompleteSuffix;
+  EXPECT_EQ(asOrdinaryUser([&]() -> std::string {
+              state.CloseAfterTransfer = true;
+              ReceiveResult r = ReceiveOsp("$O5.MIN%\nO5\nG1\n%\n");
+              std::string p;
+              if (r.Ending != ReceiveEnding::Error || r.Cause != ReceiveCause::FileFailed) p += "not a file failure; ";
+              if (ReadWholeFile(dest) != "O5(OLD)\r\n") p += "it was changed; ";
+              if (ReadWholeFile(kept) != "O5\r\nG1\r\n") p += "kept: \"" + ReadWholeFile(kept) + "\"; ";
+              if (prompts_.shown.size() != 1 ||
+                  prompts_.shown[0].text.find(dest + "\n" + std::strerror(EPERM)) == std::string::npos ||
+                  prompts_.shown[0].text.find("\n" + kept) == std::string::npos)
+                p += "message: " + (prompts_.shown.empty() ? std::string("none") : prompts_.shown.back().text) + "; ";
+              if (!r.CloseRequested) p += "an unattended run stays open; ";
+              if (line.written() != "\x14") p += "no closing DC4; ";
+              return p;
+            }),
+            "");
+  ASSERT_EQ(chmod(folder.c_str(), 0777), 0);
 }
 
 TEST(OspNames, AllowedAndSaveName) {

@@ -127,6 +127,9 @@ class ReceiveProtectedTargetTest : public QObject {
              qPrintable(r.prompts));
     QVERIFY2(r.prompts.contains("\\n" + kept), qPrintable(r.prompts));
     QVERIFY(!QFile::exists(home.file("osp/osp_data.tmp")));
+    // The NC sent its whole program: it gets its closing DC4 as after a good receive.
+    nc.waitFinished();
+    QCOMPARE(nc.received().toHex(' '), QByteArray("14"));
   }
 
   // A target that is there but is no regular file is refused before the line opens, a FIFO as a
