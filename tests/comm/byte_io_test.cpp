@@ -242,31 +242,24 @@ TEST_F(ByteWriter, AfterDc1TheWaitingInputIsCheckedAgain) {
 }
 
 // The NC cancels with or without a pause before its CAN; other bytes outside a pause are dropped.
+// Where the NC's stop codes are to be ignored, a CAN outside a pause is dropped too; in a pause it
+// still stops.
 TEST_F(ByteWriter, CanStopsInAndOutsideAPause) {
-  OpenForSend(TCodeMode::IsoCode());
-  line.queueIncoming("x" + kCan);
-  EXPECT_TRUE(engine.WriteCommByte('A'));
-  EXPECT_EQ(line.written(), "");
+  for (const char* ignoreNcStop : {"N", "Y"}) {
+    SCOPED_TRACE(ignoreNcStop);
+    const bool stopsOutside = std::string(ignoreNcStop) == "N";
+    options.IgnoreNcStop = ignoreNcStop;
+    OpenForSend(TCodeMode::IsoCode());
+    line.queueIncoming("x" + kCan);
+    EXPECT_EQ(engine.WriteCommByte('A'), stopsOutside);
+    EXPECT_EQ(line.written(), stopsOutside ? "" : "A");
 
-  line.clearWritten();
-  line.queueIncoming("\x93" "x" + kCan);
-  EXPECT_TRUE(engine.WriteCommByte('A'));
-  EXPECT_EQ(line.written(), "");
-}
-
-// Where the NC's stop codes are to be ignored, a CAN outside a pause is dropped as any other byte;
-// in a pause it still stops.
-TEST_F(ByteWriter, IgnoredNcStopsLeaveACanOutsideAPauseDropped) {
-  options.IgnoreNcStop = "Y";
-  OpenForSend(TCodeMode::IsoCode());
-  line.queueIncoming("x" + kCan);
-  EXPECT_FALSE(engine.WriteCommByte('A'));
-  EXPECT_EQ(line.written(), "A");
-
-  line.clearWritten();
-  line.queueIncoming("\x93" "x" + kCan);
-  EXPECT_TRUE(engine.WriteCommByte('A'));
-  EXPECT_EQ(line.written(), "");
+    line.clearWritten();
+    line.queueIncoming("\x93" "x" + kCan);
+    EXPECT_TRUE(engine.WriteCommByte('A'));
+    EXPECT_EQ(line.written(), "");
+    engine.CloseCommPort();
+  }
 }
 
 TEST_F(ByteWriter, TheAbortRequestEndsAPause) {
