@@ -9,6 +9,7 @@
 
 #include "util/atomic_file.h"
 #include "util/file_name.h"
+#include "util/regular_file.h"
 
 namespace {
 bool Fail(std::string* error, int err) {
@@ -27,7 +28,7 @@ bool MayTakeThePlaceOf(const std::string& path, bool* existed, std::string* erro
   *existed = true;
   if (S_ISDIR(st.st_mode)) return Fail(error, EISDIR);
   if (!S_ISREG(st.st_mode)) {
-    if (error) *error = ReceiveFile::kNotARegularFile;
+    if (error) *error = kNotRegularFileText;
     return false;
   }
   if (!mayReplace(path)) return Fail(error, errno);

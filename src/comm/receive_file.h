@@ -8,8 +8,6 @@
 #include <string>
 #include <string_view>
 
-#include "util/regular_file.h"
-
 class ReceiveFile {
  public:
   ReceiveFile() = default;
@@ -42,9 +40,6 @@ class ReceiveFile {
   void Discard();
 
   static constexpr const char* kIncompleteSuffix = ".incomplete";
-  // The reason given for a target that is there but is no regular file (a FIFO, a device), the same
-  // as where the program reads or replaces such a file.
-  static constexpr const char* kNotARegularFile = kNotRegularFileText;
 
   bool Active() const { return fd_ >= 0; }
   // Whether the target was there when the receive began.

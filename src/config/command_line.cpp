@@ -53,10 +53,6 @@ std::string joinPath(const std::string& folder, const std::string& name) {
   return folder + "/" + name;
 }
 
-bool readAll(const std::string& path, std::string& bytes, std::string* error) {
-  return readRegularFile(path, bytes, error);
-}
-
 }  // namespace
 
 std::optional<std::string> commandLineKeyValue(std::string_view raw, std::string_view key) {
@@ -263,14 +259,14 @@ bool emptyJoinedSendFile(const std::string& joinedPath, std::string* error) {
 bool appendToJoinedSendFile(const std::string& joinedPath, std::string_view cp932Text, std::string* error) {
   std::string bytes;
   std::error_code ec;
-  if (std::filesystem::exists(joinedPath, ec) && !readAll(joinedPath, bytes, error)) return false;
+  if (std::filesystem::exists(joinedPath, ec) && !readRegularFile(joinedPath, bytes, error)) return false;
   bytes += joinedSendLines(cp932Text);
   return writeFileAtomically(joinedPath, bytes, error);
 }
 
 bool appendJoinedSendPart(const std::string& joinedPath, const std::string& partPath, std::string* error) {
   std::string part;
-  if (!readAll(partPath, part, error)) return false;
+  if (!readRegularFile(partPath, part, error)) return false;
   return appendToJoinedSendFile(joinedPath, part, error);
 }
 

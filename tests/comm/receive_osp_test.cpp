@@ -9,6 +9,7 @@
 #include "receive_test_support.h"
 #include "support/ordinary_user.h"
 #include "support/temp_folder.h"
+#include "util/regular_file.h"
 
 namespace fs = std::filesystem;
 
@@ -138,7 +139,7 @@ TEST_F(OspReceive, WhatMayNotBeReplacedStaysAndTheProgramIsKeptBesideIt) {
       {"folder", false, [&] { return fs::create_directory(dest); },
        [&] { return fs::is_directory(dest) && fs::is_empty(dest); }, std::strerror(EISDIR)},
       {"FIFO", false, [&] { return mkfifo(dest.c_str(), 0644) == 0; }, [&] { return S_ISFIFO(mode()); },
-       ReceiveFile::kNotARegularFile},
+       kNotRegularFileText},
       {"read-only program", true,
        [&] {
          writeBytes(dest, "O5(OLD)\r\n");

@@ -16,6 +16,7 @@
 #include "support/temp_folder.h"
 #include "util/atomic_file.h"
 #include "util/file_name.h"
+#include "util/regular_file.h"
 
 namespace {
 
@@ -452,7 +453,7 @@ TEST_F(ReceiveTargetTest, ATargetThatIsNoRegularFileIsRefusedBeforeTheLineOpens)
       {"folder", [&] { return std::filesystem::create_directory(target); },
        [&] { return S_ISDIR(mode()) && std::filesystem::is_empty(target); }, std::strerror(EISDIR)},
       {"FIFO", [&] { return mkfifo(target.c_str(), 0644) == 0; }, [&] { return S_ISFIFO(mode()); },
-       ReceiveFile::kNotARegularFile},
+       kNotRegularFileText},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
