@@ -24,8 +24,6 @@ struct SwitchWriteFailed {};
 
 }  // namespace
 
-bool ReceiveCodeMayBeEia(int receiveCode) { return receiveCode == 0 || receiveCode == 2 || receiveCode == 4; }
-
 CodecOptions CodecOptions::From(const TOptionValues& options, const TCommSetting& set) {
   CodecOptions c;
   c.Dc3Is93 = switchIsY(options.Dc3Is93);
@@ -179,7 +177,9 @@ bool TCommEngine::SetUp(int kind, const TCommSetting& set, const TOptionValues& 
     dcb.ctsFlow = false;
   } else {
     dcb.inX = true;
-    dcb.outX = !ReceiveCodeMayBeEia(TransferParams.Code);
+    // Nothing the NC sends may hold the program's own pause, resume and closing DC4: the receive
+    // passes the NC's DC1 and DC3 over itself where they are no data.
+    dcb.outX = false;
     // The receive passes tape feed over itself and must see the feed after the closing "%", also
     // on a line that a send set up before.
     dcb.nullStrip = false;

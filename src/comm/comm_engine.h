@@ -33,12 +33,6 @@ struct TCommPort {
   uint32_t ModemStatus = 0;  // last modem status read (MS_* bits)
 };
 
-// Whether a receive with this code may be EIA: set, or detected by the automatic and free codes.
-// The driver must then leave the XON and XOFF bytes to the receive and never act on them: in EIA the
-// byte 0x13 is the digit "3", and 0x93 and 0x11 are a "3" and a "1" damaged on the way, which must
-// cut the receive short instead of vanishing; and the NC could hold the closing DC4 for good.
-bool ReceiveCodeMayBeEia(int receiveCode);
-
 class TCommEngine {
  public:
   TCommEngine(SerialLine& line, TransferHost& host, TTransferState& state);

@@ -18,11 +18,14 @@ class FakeTransferHost : public TransferHost {
   // Advances the virtual clock by ms (nothing really waits) and processes events once.
   void sleepMs(int ms) override;
   void sleepUs(int us) override { clockUs += us; }
-  // One pause as sleepMs has it; stop() is asked once, after it.
+  // One pause as sleepMs has it; stop() is asked once, after it. With slicedStopWaits the wait is
+  // the window's own, in short sleeps that look at stop() between them.
   bool sleepMsUnless(int ms, const std::function<bool()>& stop) override {
+    if (slicedStopWaits) return TransferHost::sleepMsUnless(ms, stop);
     sleepMs(ms);
     return stop();
   }
+  bool slicedStopWaits = false;
   // Recorded; the wait itself passes as one short sleep.
   void waitForHandle(int fd, bool output, int maxMs) override;
   LocalDateTime now() override { return wallClock; }

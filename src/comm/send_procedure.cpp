@@ -298,9 +298,14 @@ bool TSendProcedure::WriteData(std::string_view bytes, int phaseNo) {
   for (char c : bytes) {
     state_.Phase = phaseNo;
     if (WriteByte(static_cast<uint8_t>(c)) || state_.AbortRequested) return true;
-    if (waitMs > 0) host_.sleepMs(waitMs);
+    if (WaitAfterCharacter(waitMs)) return true;
   }
   return group.release();
+}
+
+bool TSendProcedure::WaitAfterCharacter(int waitMs) {
+  // The wait may be set to hours: a stop asked for meanwhile ends it as between two characters.
+  return waitMs > 0 && host_.sleepMsUnless(waitMs, [this] { return state_.AbortRequested; });
 }
 
 bool TSendProcedure::WriteLineEnd(int phaseNo) { return WriteBytes(LineEndBytes(Set().SendLineEnd), phaseNo); }
@@ -503,8 +508,7 @@ bool TSendProcedure::SendOspName() {
   host_.setTransferLabel("NC機にﾌｧｲﾙ名送信 ﾌｧｲﾙ名 => " + nameUtf8);
   state_.Phase = phase::OspName;
   for (char c : state_.OspFileName) {
-    if (WriteByte(static_cast<uint8_t>(c))) return false;
-    if (p.WaitMs > 0) host_.sleepMs(p.WaitMs);
+    if (WriteByte(static_cast<uint8_t>(c)) || WaitAfterCharacter(p.WaitMs)) return false;
   }
   if (WriteLineEnd(phase::OspLineEnd)) return false;
   host_.sleepMs(5);

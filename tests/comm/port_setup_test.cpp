@@ -64,7 +64,7 @@ TEST_F(PortSetup, SendLogsEveryStepInOrderAndConfiguresTheLine) {
   EXPECT_EQ(engine.TransferParams.Speed, 3);
 }
 
-TEST_F(PortSetup, ReceiveHasNoProtocolLineAndLetsTheDriverDoXonXoff) {
+TEST_F(PortSetup, ReceiveHasNoProtocolLineAndTheDriverPausesTheNcOnly) {
   options.Dc3Is93 = "N";
   set.ReadCode = 3;   // ISO: the pause byte 0x13 is never data
   ASSERT_TRUE(engine.OpenCommPort(kind::Receive, set, options));
@@ -76,7 +76,7 @@ TEST_F(PortSetup, ReceiveHasNoProtocolLineAndLetsTheDriverDoXonXoff) {
   EXPECT_EQ(s.xonLim, 1024);
   EXPECT_EQ(s.xoffLim, 3072);
   EXPECT_TRUE(s.inX);
-  EXPECT_TRUE(s.outX);
+  EXPECT_FALSE(s.outX);
   EXPECT_FALSE(s.ctsFlow);
   EXPECT_FALSE(s.nullStrip);
   EXPECT_EQ(s.dtr, LineControl::Handshake);
@@ -84,21 +84,21 @@ TEST_F(PortSetup, ReceiveHasNoProtocolLineAndLetsTheDriverDoXonXoff) {
   EXPECT_EQ(engine.TransferParams.PortName, "COM4");
 }
 
-// The driver acts on the NC's XON and XOFF only where the receive can never be EIA: there 0x13 is
-// the digit "3", and 0x93 and 0x11 are a "3" and a "1" damaged on the way, whichever the pause
-// byte; the automatic and free codes may turn out to be EIA.
-TEST_F(PortSetup, TheDriverLeavesXonAndXoffToAReceiveThatMayBeEia) {
+// The driver never holds the program's output on the NC's XOFF, whatever the code: in EIA 0x13 is
+// the digit "3" and 0x93 and 0x11 are damaged bytes; in ISO and ASCII one stray XOFF without its XON
+// would hold the receive's own pause, resume and closing DC4 for good. The receive passes the NC's
+// DC1 and DC3 over itself where they are no data.
+TEST_F(PortSetup, TheDriverNeverHoldsTheProgramsOutputOnTheNcsXoff) {
   struct Case {
     int kind, code;
     const char* dc3Is93;
     int freeDataBits;   // free code: 0 = 7 bits, 1 = 8 bits
-    bool driverPauses;
   } cases[] = {
-      {kind::Receive, 0, "N", 1, false}, {kind::Receive, 2, "N", 1, false}, {kind::Receive, 4, "N", 1, false},
-      {kind::Receive, 4, "N", 0, false}, {kind::Receive, 1, "N", 1, true},  {kind::Receive, 3, "N", 1, true},
-      {kind::Receive, 0, "Y", 1, false}, {kind::Receive, 1, "Y", 1, true},  {kind::Receive, 2, "Y", 1, false},
-      {kind::Receive, 3, "Y", 1, true},  {kind::Receive, 4, "Y", 0, false}, {kind::Receive, 4, "Y", 1, false},
-      {kind::Send, 1, "N", 1, false},    {kind::Send, 0, "Y", 1, false},    {kind::Send, 3, "N", 0, false},
+      {kind::Receive, 0, "N", 1}, {kind::Receive, 2, "N", 1}, {kind::Receive, 4, "N", 1},
+      {kind::Receive, 4, "N", 0}, {kind::Receive, 1, "N", 1}, {kind::Receive, 3, "N", 1},
+      {kind::Receive, 0, "Y", 1}, {kind::Receive, 1, "Y", 1}, {kind::Receive, 2, "Y", 1},
+      {kind::Receive, 3, "Y", 1}, {kind::Receive, 4, "Y", 0}, {kind::Receive, 4, "Y", 1},
+      {kind::Send, 1, "N", 1},    {kind::Send, 0, "Y", 1},    {kind::Send, 3, "N", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.kind) + " code " + std::to_string(c.code) + " " + c.dc3Is93);
@@ -109,11 +109,9 @@ TEST_F(PortSetup, TheDriverLeavesXonAndXoffToAReceiveThatMayBeEia) {
     set.SendDataBits = set.ReadDataBits = c.freeDataBits;
     ASSERT_TRUE(e.OpenCommPort(c.kind, set, options));
     const LineSettings s = fresh.settings();
-    EXPECT_EQ(s.outX, c.driverPauses);
+    EXPECT_FALSE(s.outX);
+    EXPECT_EQ(s.inX, c.kind == kind::Receive);
     EXPECT_EQ(s.xoffChar, std::string(c.dc3Is93) == "Y" ? 0x93 : 0x13);
-    if (c.kind == kind::Receive) {
-      EXPECT_EQ(ReceiveCodeMayBeEia(c.code), !c.driverPauses);
-    }
   }
 }
 

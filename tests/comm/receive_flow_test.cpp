@@ -57,7 +57,7 @@ TEST_F(ReceiveTest, TheNcsXonAndXoffArePassedOverInIso) {
     const char* dc3Is93;
     int code;
     std::string xoff;
-  } cases[] = {{"Y", 0, "\x93"}, {"N", 0, "\x13"}, {"Y", 3, "\x93"}, {"Y", 4, "\x93"}};
+  } cases[] = {{"Y", 0, "\x93"}, {"N", 0, "\x13"}, {"Y", 3, "\x93"}, {"N", 3, "\x13"}, {"Y", 4, "\x93"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.dc3Is93) + " code " + std::to_string(c.code));
     options.Dc3Is93 = c.dc3Is93;

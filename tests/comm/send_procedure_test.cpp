@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <stdexcept>
 
 #include "comm/split_selection.h"
@@ -490,6 +491,43 @@ TEST_F(SendRun, AbortDuringTheStepWait) {
   EXPECT_EQ(line.written(), "G1\n\x14");
   EXPECT_EQ(LastLog(), AbortLine(1032));
   EXPECT_GT(host.shortSleeps, 10);  // the wait sleeps between its looks
+}
+
+// The set's wait after each character may be set to hours: a stop asked for during it (the abort
+// button, ESC, F3 or the window's close) ends the send then, as between two characters, after the
+// data's characters and after those of the OSP file name alike.
+TEST_F(SendRun, AStopEndsTheWaitAfterACharacter) {
+  struct Case {
+    int setNo, waitMs;
+    std::string written;
+    int phaseNo;
+  } cases[] = {
+      {1, 15000, "G\x14", phase::DataChar},
+      {1, std::numeric_limits<int>::max(), "G\x14", phase::DataChar},
+      {11, std::numeric_limits<int>::max(), "$A\x14", phase::OspName},
+  };
+  host.slicedStopWaits = true;
+  host.docPath = "/d/A.MIN";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.setNo) + " " + std::to_string(c.waitMs));
+    UseSetNo(c.setNo);
+    set.SendWaitMs = c.waitMs;
+    line.clearWritten();
+    host.clockMs = 0;
+    host.endings.clear();
+    host.finishingTimerStarts = 0;
+    state.AbortRequested = false;
+    host.onProcessMessages = [&](int) {
+      if (host.clockMs >= 2000) state.AbortRequested = true;
+    };
+    SetText("G1");
+    Send();
+    host.onProcessMessages = nullptr;
+    EXPECT_EQ(line.written(), c.written);
+    EXPECT_LT(host.clockMs, 2200);   // not the whole wait
+    EXPECT_EQ(LastLog(), AbortLine(c.phaseNo));
+    ExpectEnded(false);
+  }
 }
 
 TEST_F(SendRun, RepeatRunsPassesUntilOneStops) {

@@ -90,6 +90,42 @@ class ReceiveTest : public QObject {
     }
   }
 
+  // One XOFF from the NC between lines, and no XON after it: with the code set to ISO or ASCII it
+  // is passed over, and it holds nothing the program sends, so the closing DC4 still goes out and
+  // the unattended run ends by itself.
+  void anXoffFromTheNcHoldsNothingTheProgramSends_data() {
+    QTest::addColumn<QString>("readCode");
+    QTest::addColumn<bool>("pause93");
+    QTest::newRow("ISO, 0x93") << "3" << true;
+    QTest::newRow("ISO, 0x13") << "3" << false;
+    QTest::newRow("ASCII, 0x93") << "1" << true;
+  }
+  void anXoffFromTheNcHoldsNothingTheProgramSends() {
+    QFETCH(QString, readCode);
+    QFETCH(bool, pause93);
+    ProgramHome home;
+    if (!pause93) writeBytes(home.file("TesvoV3.INI"), "[Setting]\r\nDC3(0X93)=N\r\n");
+    QByteArray head = "%\nO1234\nG00X0\n", tail = "M30\n%\n";
+    if (readCode == "3") {
+      head = iso(head);
+      tail = iso(tail);
+    }
+    writeBytes(home.file("stream.bin"), head + (pause93 ? "\x93" : "\x13") + tail);
+    NcSim nc(home.path());
+    QVERIFY(nc.start({"wait-open", "sleep:300", "sendfile:" + home.file("stream.bin"), "wait-close"}));
+    auto sets = readSet(1, nc.port());
+    sets["Read1"]["Code"] = readCode.toStdString();
+    home.writeSettings(sets);
+    Run r = runProgram(home, {"R=" + home.file("out.nc"), "N=1", "END"}, 30000);
+    QVERIFY2(r.finished, "the program did not end by itself");
+    QCOMPARE(r.exitCode, 0);
+    nc.waitFinished();
+    QCOMPARE(readAll(home.file("out.nc")), QByteArray("O1234\r\nG00 X0\r\nM30\r\n"));
+    QCOMPARE(nc.received().toHex(' '), QByteArray("14"));
+    const QString log = QString::fromStdString(cp932::toUtf8(home.log("_R.log").toStdString()));
+    QVERIFY2(log.endsWith(QString::fromUtf8("  受信完了\n")), qPrintable(log));
+  }
+
   // An NC without DC codes ends its tape with feed after the closing "%" and sends nothing more: the
   // feed ends the receive, the program is stored and the unattended run ends with 0.
   void trailingFeedAfterTheClosingPercent_data() {
