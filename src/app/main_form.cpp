@@ -90,11 +90,15 @@ void TMainForm::connectHandlers() {
   connect(BitBtn1, &QToolButton::clicked, this, &TMainForm::BitBtn1Click);
   connect(ComboBox1, qOverload<int>(&QComboBox::activated), this, [this](int) { ComboBox1Click(); });
   connect(FileNukidasi, &QAction::triggered, this, &TMainForm::FileNukidasiClick);
-  // Every insert or delete moves the first line the next scan has to read again.
+  // Every insert or delete moves the first line the next scan has to read again, and ends an F1
+  // completion that did not make it. The count goes by the announcements, which come at once; the
+  // reports of the changes may come later.
   connect(RichEdit1, &QsciScintillaBase::SCN_MODIFIED, this,
           [this](int position, int type, const char*, int, int, int, int, int, int, int) {
             if (type & (QsciScintillaBase::SC_MOD_INSERTTEXT | QsciScintillaBase::SC_MOD_DELETETEXT))
               IndexChanges.note(RichEdit1->lineOfPos(position));
+            if (type & (QsciScintillaBase::SC_MOD_BEFOREINSERT | QsciScintillaBase::SC_MOD_BEFOREDELETE))
+              ++EditCount;
           });
 
   RichEdit1->keyHook = [this](QKeyEvent* e, bool down) { RichEdit1KeyDown(e, down); };

@@ -17,6 +17,7 @@
 #include <QUrl>
 
 #include <array>
+#include <cstdint>
 #include <string>
 
 #include <functional>
@@ -296,6 +297,7 @@ class TMainForm : public QMainWindow {
   std::string SaveDialogTitle = "データ保存";
   TProgramIndex ProgramIndex;
   ChangedLines IndexChanges;          // the first line edited since the last extraction
+  std::uint64_t EditCount = 0;        // inserts and deletes made in the editor so far
   bool ScanAfterTransfer = false;     // a scan fell due while a transfer ran
 
   // Components, by their window names.
@@ -369,6 +371,7 @@ class TMainForm : public QMainWindow {
   void applySetLook(const config::SetLook& look);
   void AppMessage(QObject* watched, QEvent* event);
   void completionKey();
+  CompletionMark completionMark() const;
   std::string caretCharacterBytes() const;
   bool transferRunning() const { return Transfer.Active && !ClosingAfterTransfer; }
   // Dropped files would replace the document under a transfer or under the selection send's dialog.

@@ -53,16 +53,31 @@ void TMainForm::AppMessage(QObject* watched, QEvent* event) {
     StepRequested = true;
 }
 
+CompletionMark TMainForm::completionMark() const {
+  return {static_cast<long>(RichEdit1->SendScintilla(QsciScintilla::SCI_GETSELECTIONSTART)),
+          static_cast<long>(RichEdit1->SendScintilla(QsciScintilla::SCI_GETSELECTIONEND)), EditCount};
+}
+
 void TMainForm::completionKey() {
+  // The control reports caret moves late, when it next paints, so its signals cannot tell a click from
+  // a step's own selection: a run goes on only while the editor is exactly as its last step left it.
   CompletionStep step;
-  if (!Completion.Active) {
-    long pos = RichEdit1->SendScintilla(QsciScintilla::SCI_GETSELECTIONSTART);
-    int line = RichEdit1->lineOfPos(pos);
-    long start = RichEdit1->lineStartPos(line);
-    std::string before = std::string(RichEdit1->textView().substr(start, pos - start));
-    step = startCompletion(Completion, before);
-  } else {
-    step = nextCompletion(Completion);
+  switch (completionTurn(Completion, completionMark())) {
+    case CompletionTurn::Next:
+      step = nextCompletion(Completion);
+      break;
+    case CompletionTurn::Start: {
+      long pos = RichEdit1->SendScintilla(QsciScintilla::SCI_GETSELECTIONSTART);
+      int line = RichEdit1->lineOfPos(pos);
+      long start = RichEdit1->lineStartPos(line);
+      std::string before = std::string(RichEdit1->textView().substr(start, pos - start));
+      step = startCompletion(Completion, before);
+      break;
+    }
+    case CompletionTurn::Refuse:
+      Completion.Active = false;
+      QApplication::beep();
+      return;
   }
   long selStart = RichEdit1->SendScintilla(QsciScintilla::SCI_GETSELECTIONSTART);
   switch (step.action) {
@@ -79,6 +94,7 @@ void TMainForm::completionKey() {
       QApplication::beep();
       break;
   }
+  Completion.Left = completionMark();
 }
 
 void TMainForm::RichEdit1Change() {
@@ -100,7 +116,8 @@ void TMainForm::RichEdit1KeyDown(QKeyEvent* e, bool down) {
   int key = e->key();
   if (Completion.Active && key != Qt::Key_F1) {
     Completion.Active = false;
-    if (key != Qt::Key_Backspace && key != Qt::Key_Escape) {
+    // Only the rest the completion left selected is kept; a selection made since is the user's.
+    if (leftByCompletion(Completion, completionMark()) && key != Qt::Key_Backspace && key != Qt::Key_Escape) {
       long end = RichEdit1->SendScintilla(QsciScintilla::SCI_GETSELECTIONEND);
       RichEdit1->SendScintilla(QsciScintilla::SCI_SETEMPTYSELECTION, static_cast<unsigned long>(end));
     }

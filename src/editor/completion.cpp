@@ -56,3 +56,11 @@ CompletionStep nextCompletion(TCompletionState& s) {
   s.CurrentMatch = next;
   return {CompletionStep::Insert, s.Words[next].substr(s.Word.size())};
 }
+
+CompletionTurn completionTurn(const TCompletionState& s, const CompletionMark& now) {
+  const bool own = leftByCompletion(s, now);
+  if (own && s.Active) return CompletionTurn::Next;
+  // After ESC the run has ended but the rest it left is still selected: a new run replaces it.
+  if (!own && now.SelStart != now.SelEnd) return CompletionTurn::Refuse;
+  return CompletionTurn::Start;
+}

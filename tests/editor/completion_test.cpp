@@ -51,3 +51,37 @@ TEST(Completion, WordListLines) {
   EXPECT_EQ(parseCompletionWords("A\r\n\r\nB\r\n"), (std::vector<std::string>{"A", "", "B"}));
   EXPECT_EQ(parseCompletionWords(" X \x82\xA0"), (std::vector<std::string>{" X あ"}));
 }
+
+TEST(Completion, RunGoesOnOnlyWhileTheEditorIsAsItsLastStepLeftIt) {
+  using T = CompletionTurn;
+  const CompletionMark left{3, 5, 7};   // the rest at 3..5 selected, 7 edits so far
+  struct Case {
+    const char* what;
+    bool active;
+    CompletionMark now;
+    T turn;
+  } cases[] = {
+      {"untouched: the next candidate", true, left, T::Next},
+      {"a click moved the caret", true, {9, 9, 7}, T::Start},
+      {"a click on the rest's start", true, {3, 3, 7}, T::Start},
+      {"a selection made by hand", true, {0, 4, 7}, T::Refuse},
+      {"the same selection over other text", true, {3, 5, 8}, T::Refuse},
+      {"a paste replaced the rest", true, {8, 8, 9}, T::Start},
+      {"ESC ended the run, the rest still selected", false, left, T::Start},
+      {"a selection by hand after the run", false, {0, 4, 7}, T::Refuse},
+      {"typing after the run", false, {6, 6, 8}, T::Start},
+  };
+  for (const Case& c : cases) {
+    TCompletionState s;
+    s.Active = c.active;
+    s.Left = left;
+    EXPECT_EQ(completionTurn(s, c.now), c.turn) << c.what;
+  }
+  // Before any step: nothing is the completion's; a removal's empty selection is.
+  TCompletionState fresh;
+  EXPECT_EQ(completionTurn(fresh, {0, 0, 0}), T::Start);
+  EXPECT_EQ(completionTurn(fresh, {0, 2, 0}), T::Refuse);
+  fresh.Active = true;
+  fresh.Left = {4, 4, 2};
+  EXPECT_EQ(completionTurn(fresh, {4, 4, 2}), T::Next);
+}

@@ -1,12 +1,14 @@
 // The main window on the offscreen platform: start-up, size, dropped files, byte-order questions,
 // F1 completion, the program-number prefix rule and keys held with Alt or Ctrl.
 #include <QApplication>
+#include <QClipboard>
 #include <QKeyEvent>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <fstream>
+#include <functional>
 
 #include "app/main_form.h"
 #include "config/options.h"
@@ -151,6 +153,74 @@ class MainFormTest : public QObject {
     QTest::keyClicks(ed, "o1");
     QTest::keyClicks(ed, "O");
     QCOMPARE(QString::fromStdString(ed->textUtf8()), QString("\r\n:1O"));
+  }
+
+  // Only the completion's own last step lets F1 go on: a click, a selection by hand, a paste or an
+  // undo ends the run, and the next F1 starts from the word before the caret. A selection that the
+  // completion did not make is never replaced. Each case: F1 after "G" on line 2, then the action,
+  // then F1 again.
+  void completionEndsWhenTheCaretOrTextChangesElsewhere() {
+    std::ofstream(home_.filePath("TesvoV3.DEF").toStdString(), std::ios::binary)
+        << "G00\r\nG01\r\nG02\r\nM03\r\nM05\r\n";
+    OptionValues.F1Completion = "Y";
+    auto form = makeForm();
+    NcEditor* ed = form->RichEdit1;
+    QWidget* vp = ed->viewport();
+    // Where a mouse points at a position of the text (dx pixels to its right).
+    auto at = [ed](long pos, int dx = 1) {
+      const int x = static_cast<int>(ed->SendScintilla(QsciScintilla::SCI_POINTXFROMPOSITION, 0UL, pos));
+      const int y = static_cast<int>(ed->SendScintilla(QsciScintilla::SCI_POINTYFROMPOSITION, 0UL, pos));
+      return QPoint(x + dx, y + static_cast<int>(ed->SendScintilla(QsciScintilla::SCI_TEXTHEIGHT, 0UL)) / 2);
+    };
+    auto drag = [ed, vp, at](int line, int from, int to) {
+      const long start = ed->lineStartPos(line);
+      QTest::mousePress(vp, Qt::LeftButton, {}, at(start + from));
+      QTest::mouseMove(vp, at(start + to));
+      QTest::mouseRelease(vp, Qt::LeftButton, {}, at(start + to));
+    };
+    const QString base = "O1000\r\nG\r\nM\r\nX10.\r\nM30";
+    struct Case {
+      const char* what;
+      std::function<void()> action;
+      QString text;       // after the second F1
+      QString selected;
+    } cases[] = {
+        {"click at the end of line 3",
+         [&] { QTest::mouseClick(vp, Qt::LeftButton, {}, at(ed->lineStartPos(2) + 1, 30)); },
+         "O1000\r\nG00\r\nM03\r\nX10.\r\nM30", "03"},
+        {"X10. selected by mouse", [&] { drag(3, 0, 4); }, "O1000\r\nG00\r\nM\r\nX10.\r\nM30", "X10."},
+        {"X10. selected, then Delete", [&] { drag(3, 0, 4); QTest::keyClick(ed, Qt::Key_Delete); },
+         "O1000\r\nG00\r\nM\r\n\r\nM30", ""},
+        {"the run ended by a key, then 30 selected behind M",
+         [&] { QTest::keyClick(ed, Qt::Key_Right); drag(4, 1, 3); },
+         "O1000\r\nG00\r\nM\r\nX10.\r\nM30", "30"},
+        {"Y5. pasted from the tool bar",
+         [&] {
+           QApplication::clipboard()->setText("Y5.");
+           form->EditMenuClick();
+           QVERIFY(form->SpeedButton[6]->isEnabled());
+           QTest::mouseClick(form->SpeedButton[6], Qt::LeftButton);
+         },
+         "O1000\r\nGY5.\r\nM\r\nX10.\r\nM30", ""},
+        {"undone from the menu", [&] { form->EditUndo->trigger(); },
+         "O1000\r\nG00\r\nM\r\nX10.\r\nM30", "00"},
+        // ESC ends the run but leaves the rest selected: a new run starts there and replaces it.
+        {"ESC, then F1", [&] { QTest::keyClick(ed, Qt::Key_Escape); QTest::keyClick(ed, Qt::Key_F1); },
+         "O1000\r\nG01\r\nM\r\nX10.\r\nM30", "01"},
+    };
+    for (const Case& c : cases) {
+      ed->setTextUtf8(base.toStdString());
+      ed->setFocus();
+      ed->setCaretPos(ed->lineStartPos(1) + 1);
+      QTest::keyClick(ed, Qt::Key_F1);
+      QCOMPARE(QString::fromStdString(ed->lineTextUtf8(1)), QString("G00"));
+      c.action();
+      ed->setFocus();
+      QTest::keyClick(ed, Qt::Key_F1);
+      QVERIFY2(QString::fromStdString(ed->textUtf8()) == c.text,
+               qPrintable(QString("%1: %2").arg(c.what, QString::fromStdString(ed->textUtf8()))));
+      QVERIFY2(ed->selectedText() == c.selected, c.what);
+    }
   }
 
   // A key held with Alt, or with Ctrl alone, types nothing: the menus and shortcuts take theirs and
