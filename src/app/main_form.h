@@ -230,6 +230,8 @@ class TMainForm : public QMainWindow {
   void FileNukidasiClick();
   void ono_opClick();
   void clearIndexList();
+  // Rescans what changed since the last scan, for a command that acts on the programs of the text.
+  void updateIndexNow();
   ProgramIndexCombo* IndexCombo = nullptr;
 
   // File commands and recent files.

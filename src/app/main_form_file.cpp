@@ -371,6 +371,7 @@ void TMainForm::FileExit1Click() {
 void TMainForm::opSaveClick() {
   if (RichEdit1->length() == 0) return;
   if (!ReadForm) createForms(this);
+  updateIndexNow();
   BufferLines lines(RichEdit1->textView(), RichEdit1->lineCountAll(),
                     [this](int i) { return static_cast<std::size_t>(RichEdit1->lineStartPos(i)); });
   ReadForm->SetUpSplitSave(splitSaveEntries(ProgramIndex.items(), lines));

@@ -19,6 +19,23 @@ void TMainForm::clearIndexList() {
   IndexCombo->setItems(ProgramIndex.items(), 0);
 }
 
+// The jump search and the program lists of the selection send and the split save act on the text
+// as it is: the scan timer waits a second after each edit and may be switched off, and the user who
+// gives such a command asks for the programs, so the switch does not stop this scan.
+void TMainForm::updateIndexNow() {
+  if (Transfer.Active || (ProgramIndex.Complete && IndexChanges.first() < 0)) return;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  BufferLines lines = editorLines(RichEdit1);
+  ScanOutcome outcome = ProgramIndex.scan(lines, {false, OptionValues.NoAutoIndex, false, IndexChanges.first()});
+  IndexChanges.reset();
+  IndexCombo->setItems(ProgramIndex.items(), outcome.keptItems);
+  SelectProgramItem(RichEdit1->lineOfPos(RichEdit1->caretPos()) + 1);
+  // A scan still pending would find nothing new.
+  Timer4->stop();
+  Timer4->setInterval(100);
+  QApplication::restoreOverrideCursor();
+}
+
 void TMainForm::ExtractProgramNumbers(int line, int column, bool automatic) {
   (void)column;
   QApplication::setOverrideCursor(Qt::WaitCursor);

@@ -13,6 +13,7 @@ void TMainForm::connectJump() {
 
 void TMainForm::jumpClick() {
   if (RichEdit1->length() == 0) return;
+  updateIndexNow();
   long selStart = RichEdit1->SendScintilla(QsciScintilla::SCI_GETSELECTIONSTART);
   BufferLines lines = RichEdit1->lines();
   // The status shows while the search runs (it processes no events): it is painted at once.

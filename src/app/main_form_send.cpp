@@ -91,6 +91,7 @@ void TMainForm::SpeedButton10Click(int tag) {
     case SendMode::Selection: {
       if (!ReadForm) createForms(this);
       BeginSendLog(Transfer, Host->now(), SendMode::Selection, SaveDialogFileName);
+      updateIndexNow();
       BufferLines lines(RichEdit1->textView(), RichEdit1->lineCountAll(),
                         [this](int i) { return static_cast<std::size_t>(RichEdit1->lineStartPos(i)); });
       ReadForm->SetUpSelectionSend(selectionSendEntries(ProgramIndex.items(), lines));

@@ -9,14 +9,6 @@ ProgramSkipList ExcludedPrograms;
 ProgramSkipList SplitExcludedPrograms;
 bool ModifiedBeforeSplit = false;
 
-namespace {
-
-bool itemHoldsItsLine(const ProgramItem& item, const TextLines& lines) {
-  return item.line >= 1 && item.line <= lines.lineCount() && lines.line(item.line - 1) == item.header;
-}
-
-}  // namespace
-
 int countedLines(const TextLines& lines) {
   int count = lines.lineCount();
   if (count > 0 && lines.line(count - 1).empty()) --count;
@@ -24,12 +16,15 @@ int countedLines(const TextLines& lines) {
 }
 
 std::vector<ProgramItem> currentProgramItems(const std::vector<ProgramItem>& items, const TextLines& lines) {
-  const bool current = std::all_of(items.begin(), items.end(),
-                                   [&](const ProgramItem& item) { return itemHoldsItsLine(item, lines); });
-  if (current) return items;
-  std::vector<ProgramItem> fresh;
-  extractProgramItems(lines, 0, fresh);
-  return fresh;
+  // Checking the listed headers alone would miss one added since the scan.
+  std::vector<ProgramItem> fresh = freshProgramItems(lines);
+  // Items that a send added carry their own separator; they stay as long as they name the same
+  // programs.
+  const bool current = std::equal(items.begin(), items.end(), fresh.begin(), fresh.end(),
+                                  [](const ProgramItem& a, const ProgramItem& b) {
+                                    return a.line == b.line && a.header == b.header;
+                                  });
+  return current ? items : fresh;
 }
 
 std::vector<ProgramEntry> splitSaveEntries(const std::vector<ProgramItem>& items, const TextLines& lines) {
@@ -42,9 +37,9 @@ std::vector<ProgramEntry> splitSaveEntries(const std::vector<ProgramItem>& items
 std::vector<ProgramEntry> selectionSendEntries(const std::vector<ProgramItem>& items,
                                                const TextLines& lines) {
   std::vector<ProgramEntry> entries;
-  if (!items.empty()) {
-    for (const ProgramItem& item : currentProgramItems(items, lines))
-      entries.push_back({item.header, item.line, item.header});
+  const std::vector<ProgramItem> current = currentProgramItems(items, lines);
+  if (!current.empty()) {
+    for (const ProgramItem& item : current) entries.push_back({item.header, item.line, item.header});
     return entries;
   }
   const int last = countedLines(lines) - 1;

@@ -24,15 +24,15 @@ struct ProgramEntry {
 // is no line of its own (an empty text has none).
 int countedLines(const TextLines& lines);
 
-// Split save: one row per index item, shown as the item ("00012-O1000(MAIN)").
+// Split save: one row per program of the text, shown as its index item ("00012-O1000(MAIN)").
 std::vector<ProgramEntry> splitSaveEntries(const std::vector<ProgramItem>& items, const TextLines& lines);
 
-// Selection send: with index items, one row per item showing its header line; with an empty index,
-// every line but the last whose first character is "O", ":" or "L", whole.
+// Selection send: one row per program of the text showing its header line; for a text in which the
+// index finds no program, every line but the last whose first character is "O", ":" or "L", whole.
 std::vector<ProgramEntry> selectionSendEntries(const std::vector<ProgramItem>& items, const TextLines& lines);
 
-// The index items as they match the text now: the given ones, or, when one of them no longer holds
-// its header line (an index not yet rescanned after an edit), a fresh extraction.
+// The index items as they match the text now: the given ones when a full scan would give the same
+// programs, else what that scan gives (an index not yet rescanned after an edit, or never scanned).
 std::vector<ProgramItem> currentProgramItems(const std::vector<ProgramItem>& items, const TextLines& lines);
 
 struct ExcludedProgram {

@@ -109,11 +109,21 @@ void extractProgramItems(const TextLines& lines, int fromLine, std::vector<Progr
   }
 }
 
+namespace {
+bool holdsNoProgram(const TextLines& lines) { return isEmptyText(lines) || !hasHeaderStart(lines); }
+}  // namespace
+
+std::vector<ProgramItem> freshProgramItems(const TextLines& lines) {
+  std::vector<ProgramItem> items;
+  if (!holdsNoProgram(lines)) extractProgramItems(lines, 0, items);
+  return items;
+}
+
 ScanPlan TProgramIndex::plan(const TextLines& lines, const ScanRequest& request) const {
   if (request.transferRunning) return {ScanAction::None, 0};
   if (request.automatic && request.noAutoIndex) return {ScanAction::None, 0};
   // A text without any program start gives an empty index that a waiting DNC send can rely on.
-  if (isEmptyText(lines) || !hasHeaderStart(lines)) return {ScanAction::Clear, 0};
+  if (holdsNoProgram(lines)) return {ScanAction::Clear, 0};
   // Items above a changed line stay valid only when they came from an extraction of the text as
   // it was before the changes.
   if (items_.empty() || !extracted_ || request.firstChangedLine < 0) return {ScanAction::Full, 0};

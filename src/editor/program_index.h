@@ -123,6 +123,9 @@ class TProgramIndex {
 // Appends the header items of lines [fromLine, lineCount) to out, in one pass over the bytes.
 void extractProgramItems(const TextLines& lines, int fromLine, std::vector<ProgramItem>& out);
 
+// The items a full scan of the text gives: none for a text without any program start.
+std::vector<ProgramItem> freshProgramItems(const TextLines& lines);
+
 // TMainForm::AbortExtraction's decision and message: with abort true and count 0 it shows the stop
 // message, marks the index complete and returns 1 (the window then moves the caret and unlocks);
 // otherwise it returns 0 and changes nothing.

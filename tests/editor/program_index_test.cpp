@@ -292,6 +292,16 @@ TEST(ScanPlan, NoProgramStartGivesEmptyCompleteIndex) {
   EXPECT_TRUE(index.empty());
 }
 
+// What the program lists compare an index with.
+TEST(FreshItems, AsAFullScanGivesThem) {
+  for (const char* text : {"%\r\nO1\r\nG0\r\n:2(A)\r\nOX\r\n", "OABC\r\n:X", "G0 GOTO1\r\nO", ""}) {
+    BufferLines lines(text);
+    TProgramIndex index;
+    index.scan(lines, manual());
+    EXPECT_EQ(freshProgramItems(lines), index.items()) << text;
+  }
+}
+
 TEST(ScanPlan, PrefixDecidedOnlyByAnEmptyIndex) {
   TProgramIndex index;
   index.Prefix = "O";  // typed before the first scan

@@ -167,6 +167,54 @@ class JumpGutterTest : public QObject {
     QCOMPARE(form->RichEdit1->selectedText(), QString("N20"));
   }
 
+  // The jump acts on the text as it is, whether or not the index has been rescanned since the edit.
+  void theJumpFollowsEditsAtOnce_data() {
+    QTest::addColumn<bool>("autoOff");
+    QTest::addColumn<QString>("afterLine2");   // typed after an Enter at the end of line 2
+    QTest::addColumn<QString>("atEnd");        // typed at the end of the text
+    QTest::addColumn<int>("callLine");         // 0-based line of the call, after the typing
+    QTest::addColumn<int>("target");           // 1-based header line the jump selects
+    QTest::addColumn<QString>("selected");
+    QTest::newRow("a line added above the header") << false << "" << "" << 3 << 8 << "O2000(SUB)\r";
+    QTest::newRow("a program typed, automatic search on")
+        << false << "M98 P3000" << "O3000(NEW)" << 2 << 12 << "O3000(NEW)\r";
+    QTest::newRow("a program typed, automatic search off")
+        << true << "M98 P3000" << "O3000(NEW)" << 2 << 12 << "O3000(NEW)\r";
+  }
+  void theJumpFollowsEditsAtOnce() {
+    QFETCH(bool, autoOff);
+    QFETCH(QString, afterLine2);
+    QFETCH(QString, atEnd);
+    QFETCH(int, callLine);
+    QFETCH(int, target);
+    QFETCH(QString, selected);
+    OptionValues.NoAutoIndex = autoOff;
+    auto form = formWith("O1000(MAIN)\r\nN10 G00 X0\r\nN20 M98 P2000\r\nN30 GOTO 50\r\nN40 G01 X1.\r\n"
+                         "N50 M30\r\nO2000(SUB)\r\nN1 G00 X0\r\nN2 M99\r\n%\r\n");
+    if (autoOff) QTest::mouseClick(form->BitBtn1, Qt::LeftButton);
+    QCOMPARE(form->ComboBox1->count(), 2);
+
+    NcEditor* ed = form->RichEdit1;
+    ed->setCaretPos(ed->SendScintilla(QsciScintilla::SCI_GETLINEENDPOSITION, 1UL));
+    QTest::keyClick(ed, Qt::Key_Return);
+    QTest::keyClicks(ed, afterLine2);
+    if (!atEnd.isEmpty()) {
+      ed->setCaretPos(ed->length());
+      QTest::keyClicks(ed, atEnd);
+      QTest::keyClick(ed, Qt::Key_Return);
+      QTest::keyClicks(ed, "M99");
+    }
+    caretTo(*form, callLine);
+    form->jump->trigger();
+
+    QVERIFY(prompts_.shown.empty());
+    QCOMPARE(form->Document.CaretLine, target);
+    QCOMPARE(ed->selectedText(), selected);
+    auto item = form->IndexCombo->currentProgramItem();
+    QVERIFY(item && item->line == target);
+    OptionValues = TOptionValues{};
+  }
+
   void jumpMessagesAndAnUnreadableNumber() {
     auto form = formWith("O1\r\nM98 P2000\r\nM98 P10 00\r\nG00\r\nM30\r\n");
     caretTo(*form, 1);

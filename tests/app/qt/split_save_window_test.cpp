@@ -1,5 +1,6 @@
 // The split save as the window runs it: chosen from the file menu, the dialog takes clicks and keys
-// while the main window waits for it, and its save writes the marked programs.
+// while the main window waits for it, and its save writes the marked programs. The program lists of
+// the split save and the selection send hold what the text holds when they open.
 #include <QGuiApplication>
 #include <QListView>
 #include <QPushButton>
@@ -16,6 +17,7 @@
 #include "editor/qt/nc_editor.h"
 #include "support/recording_prompts.h"
 #include "util/prompts.h"
+#include "util/utility.h"
 
 namespace {
 std::string readBytes(const std::string& path) {
@@ -79,6 +81,74 @@ class SplitSaveWindowTest : public QObject {
     QVERIFY(!std::filesystem::exists(out + "/O1000.nc"));
     QVERIFY(QGuiApplication::modalWindow() == nullptr);
     QVERIFY(form.isEnabled() && form.SpeedButton[1]->isEnabled());
+  }
+
+  // A program typed just before the dialog opens is listed, so it can be unmarked or chosen alone,
+  // whether the automatic search is off (after a manual scan) or has not run yet.
+  void theListsHoldAProgramTypedJustBefore_data() {
+    QTest::addColumn<bool>("send");
+    QTest::addColumn<bool>("autoOff");
+    for (bool send : {false, true})
+      for (bool autoOff : {false, true})
+        QTest::addRow("%s, automatic search %s", send ? "selection send" : "split save", autoOff ? "off" : "on")
+            << send << autoOff;
+  }
+  void theListsHoldAProgramTypedJustBefore() {
+    QFETCH(bool, send);
+    QFETCH(bool, autoOff);
+    Utility.SetScreenSaverSwitch([](bool) {});
+    const std::string file = home_.filePath("typed.nc").toStdString();
+    std::ofstream(file, std::ios::binary) << "O1000\r\nG1\r\nM30\r\nO2000\r\nG2\r\nM30\r\n";
+
+    TMainForm form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    OptionValues = TOptionValues{};
+    OptionValues.NoAutoIndex = autoOff;
+    OptionValues.SelectSend = "Y";
+    form.WMDropFiles({QString::fromStdString(file)});
+    if (autoOff) QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(form.ProgramIndex.Complete, 5000);
+    QCOMPARE(form.ComboBox1->count(), 2);
+
+    form.RichEdit1->setCaretPos(form.RichEdit1->length());
+    for (const char* line : {"O3000", "G92", "M30"}) {
+      QTest::keyClicks(form.RichEdit1, line);
+      QTest::keyClick(form.RichEdit1, Qt::Key_Return);
+    }
+    if (send)
+      form.SpeedButton10Click(1);
+    else
+      form.opSave->trigger();
+    QTRY_VERIFY(ReadForm && ReadForm->isVisible());
+    QStringList rows;
+    for (const ProgramEntry& e : ReadForm->entries()) rows << QString::fromStdString(e.text);
+    const QStringList expected = send ? QStringList{"O1000", "O2000", "O3000"}
+                                      : QStringList{"00001-O1000", "00004-O2000", "00007-O3000"};
+    QCOMPARE(rows, expected);
+    QCOMPARE(form.ComboBox1->count(), 3);
+
+    QTest::mouseClick(send ? ReadForm->Button6 : ReadForm->Button2, Qt::LeftButton);   // 中止
+    QTRY_VERIFY(!ReadForm->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(form.isEnabled() && form.SpeedButton[10]->isEnabled(), 4000);
+    OptionValues = TOptionValues{};
+  }
+
+  // The split save that follows a receive opens on the file just loaded, before any scan of it.
+  void theSplitAfterAReceiveListsTheReceivedPrograms() {
+    Utility.SetScreenSaverSwitch([](bool) {});
+    const std::string file = home_.filePath("received.nc").toStdString();
+    std::ofstream(file, std::ios::binary) << "%\r\nO1000\r\nM30\r\nO2000\r\nM30\r\n%\r\n";
+    TMainForm form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.Transfer.TransferFile = file;
+    form.finishReceive(true);
+    QTRY_VERIFY(ReadForm && ReadForm->isVisible());
+    QCOMPARE(ReadForm->entries().size(), size_t(2));
+    QVERIFY(ReadForm->Button1->isEnabled());
+    QTest::mouseClick(ReadForm->Button2, Qt::LeftButton);   // 中止
+    QTRY_VERIFY(!ReadForm->isVisible());
   }
 };
 
