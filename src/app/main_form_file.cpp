@@ -102,7 +102,11 @@ double TMainForm::LoadTextFile(NcEditor* editor, const std::string& file, bool m
       fileSize > 0 && fileSize <= kEditorTextLimit ? surveyFile(file) : FileSurvey{};
   // What belonged to the old text goes with it.
   auto oldTextGone = [&] {
-    if (editor == RichEdit1) RichEdit1SelectionFollows();
+    if (editor == RichEdit1) {
+      RichEdit1SelectionFollows();
+      // The text was set without change notices: a completion run must not go on in it.
+      ++EditCount;
+    }
     if (main) clearIndexList();
     Document.BreakpointLine = -1;
     RichEdit1->setBreakpointMark(-1);

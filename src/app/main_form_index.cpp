@@ -16,6 +16,8 @@ BufferLines editorLines(const NcEditor* ed) {
 
 void TMainForm::clearIndexList() {
   ProgramIndex.clearItems();
+  // The text that comes has not been scanned: a command that needs the programs scans it first.
+  IndexChanges.note(0);
   IndexCombo->setItems(ProgramIndex.items(), 0);
 }
 

@@ -218,6 +218,9 @@ void WindowReceiveView::keepUnsavedLines(const std::string& linesCp932) {
   ed->blockSignals(true);
   ed->setTextUtf8(cp932::toUtf8(linesCp932));
   ed->blockSignals(false);
+  // Set without change notices: the index and a completion run must not take it for the old text.
+  form_->IndexChanges.note(0);
+  ++form_->EditCount;
   ed->setReadOnly(readOnly);
   ed->setModified(true);
   // Title and panel as after any edit.

@@ -215,6 +215,26 @@ class JumpGutterTest : public QObject {
     OptionValues = TOptionValues{};
   }
 
+  // A file loaded with the automatic search off, after a manual scan of the text before: the jump
+  // scans the new text and selects the called header as in a scanned text.
+  void theJumpScansAFileLoadedWithTheAutomaticSearchOff() {
+    OptionValues.NoAutoIndex = true;
+    auto form = formWith("O1\r\nG00\r\n");
+    QTest::mouseClick(form->BitBtn1, Qt::LeftButton);
+    QCOMPARE(form->ComboBox1->count(), 1);
+    std::string path = home_.filePath("q.nc").toStdString();
+    std::ofstream(path, std::ios::binary) << "O1000\r\nM98 P2000\r\nM30\r\nO2000\r\nM99\r\n";
+    form->WMDropFiles({QString::fromStdString(path)});
+    QCOMPARE(form->ComboBox1->count(), 0);
+    caretTo(*form, 1);
+    form->jump->trigger();
+    QVERIFY(prompts_.shown.empty());
+    QCOMPARE(form->Document.CaretLine, 4);
+    QCOMPARE(form->RichEdit1->selectedText(), QString("O2000\r"));
+    QCOMPARE(form->ComboBox1->count(), 2);
+    OptionValues = TOptionValues{};
+  }
+
   void jumpMessagesAndAnUnreadableNumber() {
     auto form = formWith("O1\r\nM98 P2000\r\nM98 P10 00\r\nG00\r\nM30\r\n");
     caretTo(*form, 1);
