@@ -232,6 +232,9 @@ class TMainForm : public QMainWindow {
   void clearIndexList();
   // Rescans what changed since the last scan, for a command that acts on the programs of the text.
   void updateIndexNow();
+  // Scans the text from the first line changed since the last scan, also during a transfer and with
+  // the automatic scan off, and shows the list.
+  void rescanIndex();
   ProgramIndexCombo* IndexCombo = nullptr;
 
   // File commands and recent files.

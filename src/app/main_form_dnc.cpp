@@ -7,7 +7,6 @@
 #include "comm/qt/dnc_form.h"
 #include "config/options.h"
 #include "editor/qt/nc_editor.h"
-#include "editor/text_lines.h"
 #include "util/cp932.h"
 
 void TMainForm::makeSenders() {
@@ -60,11 +59,7 @@ bool TMainForm::appendDncFile(const std::string& file) {
   if (!modified) RichEdit1->setModified(false);
   // The index is rebuilt here and now: the automatic scan does not run during a transfer and may be
   // switched off, so waiting for it could wait for ever.
-  BufferLines lines(RichEdit1->textView(), RichEdit1->lineCountAll(),
-                    [this](int i) { return static_cast<std::size_t>(RichEdit1->lineStartPos(i)); });
-  ScanOutcome outcome = ProgramIndex.scan(lines, {false, false, false, IndexChanges.first()});
-  IndexChanges.reset();
-  IndexCombo->setItems(ProgramIndex.items(), outcome.keptItems);
+  rescanIndex();
   ProgramIndex.Complete = true;
   return true;
 }

@@ -27,15 +27,18 @@ void TMainForm::clearIndexList() {
 void TMainForm::updateIndexNow() {
   if (Transfer.Active || (ProgramIndex.Complete && IndexChanges.first() < 0)) return;
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  BufferLines lines = editorLines(RichEdit1);
-  ScanOutcome outcome = ProgramIndex.scan(lines, {false, OptionValues.NoAutoIndex, false, IndexChanges.first()});
-  IndexChanges.reset();
-  IndexCombo->setItems(ProgramIndex.items(), outcome.keptItems);
+  rescanIndex();
   SelectProgramItem(RichEdit1->lineOfPos(RichEdit1->caretPos()) + 1);
   // A scan still pending would find nothing new.
   Timer4->stop();
   Timer4->setInterval(100);
   QApplication::restoreOverrideCursor();
+}
+
+void TMainForm::rescanIndex() {
+  ScanOutcome outcome = ProgramIndex.scan(editorLines(RichEdit1), {false, false, false, IndexChanges.first()});
+  IndexChanges.reset();
+  IndexCombo->setItems(ProgramIndex.items(), outcome.keptItems);
 }
 
 void TMainForm::ExtractProgramNumbers(int line, int column, bool automatic) {
@@ -83,9 +86,7 @@ void TMainForm::BitBtn1Click() {
   BufferLines lines = editorLines(RichEdit1);
   if (!hasHeaderStart(lines)) {
     // Nothing to find: the index is empty and complete.
-    ProgramIndex.scan(lines, {false, false, false, IndexChanges.first()});
-    IndexChanges.reset();
-    IndexCombo->setItems(ProgramIndex.items(), 0);
+    rescanIndex();
     return;
   }
   SetControlsForExtraction(false);
