@@ -7,26 +7,43 @@ using namespace e2e;
 namespace {
 const QByteArray kSent = "%\nO1000(TEST)\nG01 X10. Y-5.\nM30\n%\n";
 const QByteArray kStored = "O1000(TEST)\r\nG01 X10. Y-5.\r\nM30\r\n";
-
-std::map<std::string, std::map<std::string, std::string>> readSet(int set, const QString& port) {
-  return {{"Read" + std::to_string(set), receiveKeys(port)}};
-}
 }  // namespace
 
 class ReceiveTest : public QObject {
   Q_OBJECT
 
-  // Runs one receive of `stream` with set `set` into `target`; returns the log.
-  QString receive(int set, const QByteArray& stream, const QString& target, QByteArray& toNc, ProgramHome& home) {
+  struct Receipt {
+    bool ncStarted = false;
+    Run run;
+    QByteArray toNc;   // what the program sent to the NC
+    QString log;
+  };
+
+  // One unattended receive of `stream` with set `set` and receive code `code` into `target`. The NC
+  // plays the stream with `ncStep`: "stream" heeds the program's DC3, "sendfile" does not.
+  Receipt receiveWith(ProgramHome& home, const QByteArray& stream, const QString& target, int set = 1,
+                      const char* code = "0", const QString& ncStep = "stream", int timeoutMs = 60000) {
+    Receipt out;
     writeBytes(home.file("stream.bin"), stream);
     NcSim nc(home.path());
-    if (!nc.start({"wait-open", "sleep:300", "stream:" + home.file("stream.bin"), "wait-close"})) return "no nc_sim";
-    home.writeSettings(readSet(set, nc.port()));
-    Run r = runProgram(home, {"R=" + target, "N=" + QString::number(set), "END"});
-    if (!r.finished) return "the program did not end by itself";
+    if (!nc.start({"wait-open", "sleep:300", ncStep + ":" + home.file("stream.bin"), "wait-close"})) return out;
+    out.ncStarted = true;
+    home.writeSettings({{"Read" + std::to_string(set), receiveKeys(nc.port(), code)}});
+    out.run = runProgram(home, {"R=" + target, "N=" + QString::number(set), "END"}, timeoutMs);
+    if (!out.run.finished) return out;
     nc.waitFinished();
-    toNc = nc.received();
-    return QString::fromStdString(cp932::toUtf8(home.log("_R.log").toStdString()));
+    out.toNc = nc.received();
+    out.log = QString::fromStdString(cp932::toUtf8(home.log("_R.log").toStdString()));
+    return out;
+  }
+
+  // Runs one receive of `stream` with set `set` into `target`; returns the log.
+  QString receive(int set, const QByteArray& stream, const QString& target, QByteArray& toNc, ProgramHome& home) {
+    Receipt r = receiveWith(home, stream, target, set);
+    if (!r.ncStarted) return "no nc_sim";
+    if (!r.run.finished) return "the program did not end by itself";
+    toNc = r.toNc;
+    return r.log;
   }
 
  private slots:
@@ -73,20 +90,13 @@ class ReceiveTest : public QObject {
     for (const char* code : {"2", "0"}) {
       ProgramHome home;
       writeBytes(home.file("TesvoV3.INI"), "[Setting]\r\nDC3(0X93)=N\r\n");
-      writeBytes(home.file("stream.bin"), eia(sent));
-      NcSim nc(home.path());
-      QVERIFY(nc.start({"wait-open", "sleep:300", "sendfile:" + home.file("stream.bin"), "wait-close"}));
-      auto sets = readSet(1, nc.port());
-      sets["Read1"]["Code"] = code;
-      home.writeSettings(sets);
-      Run r = runProgram(home, {"R=" + home.file("out.nc"), "N=1", "END"});
-      QVERIFY2(r.finished, code);
-      nc.waitFinished();
+      Receipt r = receiveWith(home, eia(sent), home.file("out.nc"), 1, code, "sendfile");
+      QVERIFY(r.ncStarted);
+      QVERIFY2(r.run.finished, code);
       QCOMPARE(readAll(home.file("out.nc")), stored);
-      QCOMPARE(nc.received().toHex(' '), QByteArray("14"));
-      const QString log = QString::fromStdString(cp932::toUtf8(home.log("_R.log").toStdString()));
-      QVERIFY2(log.contains(QString::fromUtf8("  一時停止ｺｰﾄﾞ0x13\n")), qPrintable(log));
-      QVERIFY2(log.endsWith(QString::fromUtf8("  受信完了\n")), qPrintable(log));
+      QCOMPARE(r.toNc.toHex(' '), QByteArray("14"));
+      QVERIFY2(r.log.contains(QString::fromUtf8("  一時停止ｺｰﾄﾞ0x13\n")), qPrintable(r.log));
+      QVERIFY2(r.log.endsWith(QString::fromUtf8("  受信完了\n")), qPrintable(r.log));
     }
   }
 
@@ -110,20 +120,14 @@ class ReceiveTest : public QObject {
       head = iso(head);
       tail = iso(tail);
     }
-    writeBytes(home.file("stream.bin"), head + (pause93 ? "\x93" : "\x13") + tail);
-    NcSim nc(home.path());
-    QVERIFY(nc.start({"wait-open", "sleep:300", "sendfile:" + home.file("stream.bin"), "wait-close"}));
-    auto sets = readSet(1, nc.port());
-    sets["Read1"]["Code"] = readCode.toStdString();
-    home.writeSettings(sets);
-    Run r = runProgram(home, {"R=" + home.file("out.nc"), "N=1", "END"}, 30000);
-    QVERIFY2(r.finished, "the program did not end by itself");
-    QCOMPARE(r.exitCode, 0);
-    nc.waitFinished();
+    Receipt r = receiveWith(home, head + (pause93 ? "\x93" : "\x13") + tail, home.file("out.nc"), 1,
+                            readCode.toLatin1().constData(), "sendfile", 30000);
+    QVERIFY(r.ncStarted);
+    QVERIFY2(r.run.finished, "the program did not end by itself");
+    QCOMPARE(r.run.exitCode, 0);
     QCOMPARE(readAll(home.file("out.nc")), QByteArray("O1234\r\nG00 X0\r\nM30\r\n"));
-    QCOMPARE(nc.received().toHex(' '), QByteArray("14"));
-    const QString log = QString::fromStdString(cp932::toUtf8(home.log("_R.log").toStdString()));
-    QVERIFY2(log.endsWith(QString::fromUtf8("  受信完了\n")), qPrintable(log));
+    QCOMPARE(r.toNc.toHex(' '), QByteArray("14"));
+    QVERIFY2(r.log.endsWith(QString::fromUtf8("  受信完了\n")), qPrintable(r.log));
   }
 
   // An NC without DC codes ends its tape with feed after the closing "%" and sends nothing more: the
@@ -138,19 +142,15 @@ class ReceiveTest : public QObject {
     ProgramHome home;
     const QByteArray feed(20, '\0');
     auto code = eiaTape ? eia : iso;
-    writeBytes(home.file("stream.bin"), code("%\nO1000(TEST)\nG01X10.Y-5.\nM30\n%") + feed);
-    NcSim nc(home.path());
-    QVERIFY(nc.start({"wait-open", "sleep:300", "stream:" + home.file("stream.bin"), "wait-close"}));
-    home.writeSettings(readSet(1, nc.port()));
-    Run r = runProgram(home, {"R=" + home.file("out.nc"), "N=1", "END"}, 30000);
-    QVERIFY2(r.finished, "the program did not end by itself");
-    QCOMPARE(r.exitCode, 0);
-    nc.waitFinished();
+    Receipt r = receiveWith(home, code("%\nO1000(TEST)\nG01X10.Y-5.\nM30\n%") + feed, home.file("out.nc"), 1,
+                            "0", "stream", 30000);
+    QVERIFY(r.ncStarted);
+    QVERIFY2(r.run.finished, "the program did not end by itself");
+    QCOMPARE(r.run.exitCode, 0);
     QCOMPARE(readAll(home.file("out.nc")), kStored);
-    QCOMPARE(nc.received().toHex(' '), QByteArray("14"));
-    const QString log = QString::fromStdString(cp932::toUtf8(home.log("_R.log").toStdString()));
-    QVERIFY2(log.contains(QString::fromUtf8("  NC機より完了（％）を受信した為終了\n")), qPrintable(log));
-    QVERIFY2(log.endsWith(QString::fromUtf8("  受信完了\n")), qPrintable(log));
+    QCOMPARE(r.toNc.toHex(' '), QByteArray("14"));
+    QVERIFY2(r.log.contains(QString::fromUtf8("  NC機より完了（％）を受信した為終了\n")), qPrintable(r.log));
+    QVERIFY2(r.log.endsWith(QString::fromUtf8("  受信完了\n")), qPrintable(r.log));
   }
 };
 
