@@ -15,19 +15,24 @@
 namespace {
 const char* const kChildLocale = "DATE_STAMP_TEST_LOCALE";
 
-// In the child: the texts of a fixed moment, then the comment that the menu command inserts now.
+// In the child: the texts of a fixed moment, then the comment that the menu command inserts now with
+// the day's text read before and after it (a run across midnight gives two days).
 int runChild() {
   QTemporaryDir home;
   qputenv("TESVOV3_HOME", home.path().toUtf8());
   TMainForm form;
   form.show();
   form.RichEdit1->setTextUtf8("");
+  const QString dayBefore = localeDateText(QDate::currentDate());
   form.EditDateTime->trigger();
+  const QString dayAfter = localeDateText(QDate::currentDate());
   QTextStream out(stdout);
   out << localeDateText(QDate(2026, 12, 15)) << '\n'
       << localeTimeText(QTime(4, 55, 37)) << '\n'
       << localeTimeText(QTime(16, 5, 7)) << '\n'
-      << QString::fromStdString(form.RichEdit1->textUtf8()) << '\n';
+      << QString::fromStdString(form.RichEdit1->textUtf8()) << '\n'
+      << dayBefore << '\n'
+      << dayAfter << '\n';
   return 0;
 }
 }  // namespace
@@ -60,14 +65,16 @@ class DateStampLocaleTest : public QObject {
     QVERIFY(child.waitForFinished(60000));
     QCOMPARE(child.exitCode(), 0);
     const QStringList lines = QString::fromUtf8(child.readAllStandardOutput()).split('\n');
-    QVERIFY2(lines.size() >= 4, qPrintable(lines.join('|')));
+    QVERIFY2(lines.size() >= 6, qPrintable(lines.join('|')));
     QTEST(lines[0], "date");
     QTEST(lines[1], "morning");
     QTEST(lines[2], "afternoon");
     // The inserted comment: the date, a blank, the time, every character printable ASCII.
     const QString stamp = lines[3];
     QVERIFY2(QRegularExpression("^\\( [\\x20-\\x7e]+ [\\x20-\\x7e]+ \\)$").match(stamp).hasMatch(), qPrintable(stamp));
-    QVERIFY2(stamp.startsWith("( " + lines[0] + " "), qPrintable(stamp));
+    // The day the stamp was made, in the locale's text that the fixed date above pins.
+    QVERIFY2(stamp.startsWith("( " + lines[4] + " ") || stamp.startsWith("( " + lines[5] + " "),
+             qPrintable(lines.join('|')));
   }
 };
 

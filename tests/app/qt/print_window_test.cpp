@@ -89,7 +89,9 @@ class PrintWindowTest : public QObject {
     const int total = body + 5;   // one full page and five lines on the second
     form->RichEdit1->setTextUtf8(lines(1, total));
     form->SaveDialogFileName = "/data/NC/O1000.NC";
+    const QDate dayBefore = QDate::currentDate();
     form->FilePrint->trigger();
+    const QDate dayAfter = QDate::currentDate();
     QCOMPARE(dialogCalls_, 1);
     QVERIFY(prompts_.shown.empty());
     const QStringList pages = pdfPages(pdf());
@@ -97,10 +99,13 @@ class PrintWindowTest : public QObject {
     for (int i = 0; i < 2; ++i) {
       const QStringList rows = pages[i].split('\n');
       QVERIFY2(rows[0].contains("/data/NC/O1000.NC"), qPrintable(rows[0]));
-      // The date in the system's short format, then the time.
-      const QString today = QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat);
-      QVERIFY2(rows[1].contains(QRegularExpression(QRegularExpression::escape(today) + " \\d+:\\d\\d:\\d\\d")),
-               qPrintable(rows[1]));
+      // The date of the print in the system's short format, then the time (a print across midnight
+      // may give either day).
+      auto dated = [&](const QDate& day) {
+        const QString text = QLocale::system().toString(day, QLocale::ShortFormat);
+        return rows[1].contains(QRegularExpression(QRegularExpression::escape(text) + " \\d+:\\d\\d:\\d\\d"));
+      };
+      QVERIFY2(dated(dayBefore) || dated(dayAfter), qPrintable(rows[1]));
       QVERIFY(pages[i].contains(QString("- %1 -").arg(i + 1)));
     }
     QVERIFY(pages[0].contains("0001: N1G01X1"));
