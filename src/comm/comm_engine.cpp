@@ -361,6 +361,13 @@ bool TCommEngine::WriteByte(uint8_t ch, bool control) {
 // During a receive the waiting bytes are received data and stay in the queue.
 bool TCommEngine::MustStop() { return (state_.Kind == kind::Send && HonourPause()) || CheckLines(); }
 
+bool TCommEngine::StopWhileWaiting() {
+  if (MustStop()) return true;
+  if (!LineLost()) return false;
+  LineLostInPause = true;
+  return true;
+}
+
 bool TCommEngine::ReleaseOutput() {
   if (holdDepth_ > 0 && --holdDepth_ > 0) return false;
   return !held_.empty() && WriteHeld();

@@ -91,6 +91,11 @@ class TCommEngine {
   uint8_t PauseByte() const { return codec::PauseByte(Codec.Dc3Is93); }
   bool IsPauseByte(uint8_t b) const;
 
+  // For a send that waits between two writes (the set's wait after a character): true when it must
+  // stop now, as its next write would (the NC's CAN, a pause that ends in a stop, a modem line, the
+  // abort request), or when the line went meanwhile (LineLostInPause then says so).
+  bool StopWhileWaiting();
+
   // Waits until input is waiting (output: the line takes a write) or maxMs have passed, events
   // processed meanwhile; a line that cannot be waited on gives a wait of kPollMs.
   void WaitForLine(bool output, int maxMs = kLineWaitMs);
@@ -118,7 +123,8 @@ class TCommEngine {
   // A read failed since the port was last set up.
   bool LineReadFailed = false;
   // The line went (its read failed, or it hung up with nothing left to read) while the writer
-  // waited for the NC's DC1, so the stop that WriteCommByte reported was the line's.
+  // waited for the NC's DC1 or the send waited after a character, so the stop that WriteCommByte
+  // or StopWhileWaiting reported was the line's.
   bool LineLostInPause = false;
 
   // How long a wait sleeps between two looks at the port, in milliseconds.

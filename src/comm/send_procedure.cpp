@@ -304,8 +304,16 @@ bool TSendProcedure::WriteData(std::string_view bytes, int phaseNo) {
 }
 
 bool TSendProcedure::WaitAfterCharacter(int waitMs) {
-  // The wait may be set to hours: a stop asked for meanwhile ends it as between two characters.
-  return waitMs > 0 && host_.sleepMsUnless(waitMs, [this] { return state_.AbortRequested; });
+  if (waitMs <= 0) return false;
+  // The wait may be set to hours: the operator's stop, the NC's and a line that goes end it at once,
+  // as they would end the send at its next character.
+  bool lineStop = false;
+  const bool ended = host_.sleepMsUnless(waitMs, [&] {
+    if (state_.AbortRequested) return true;
+    lineStop = engine_.StopWhileWaiting();
+    return lineStop;
+  });
+  return lineStop ? WriteDone(true) : ended;
 }
 
 bool TSendProcedure::WriteLineEnd(int phaseNo) { return WriteBytes(LineEndBytes(Set().SendLineEnd), phaseNo); }

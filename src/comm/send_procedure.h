@@ -103,7 +103,8 @@ class TSendProcedure {
   // The data of a line: the bytes with the phase and the set's pause after each character; true at
   // the first stop or when the operator asked to stop.
   bool WriteData(std::string_view bytes, int phaseNo);
-  // The set's pause after a character; true when the operator asked to stop meanwhile.
+  // The set's pause after a character; true when the operator, the NC or the line stopped the send
+  // meanwhile (the last two as WriteByte reports them).
   bool WaitAfterCharacter(int waitMs);
   // The set's line end with the phase; true at the first stop.
   bool WriteLineEnd(int phaseNo);

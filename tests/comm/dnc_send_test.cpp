@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <utility>
 
 #include "comm/dnc_send.h"
@@ -409,6 +410,37 @@ TEST_F(DncRun, CancelOutsideAPauseStopsTheRun) {
   EXPECT_EQ(line.written(), "O1\nG");
   EXPECT_EQ(LastLog(), AbortLine(3028));
   ExpectEnded(false);
+}
+
+// The same CAN during the set's wait after a character (here as long as it can be) stops the run as
+// soon as it comes; a line that goes meanwhile ends it as a lost line.
+TEST_F(DncRun, TheNcOrTheLineEndsTheWaitAfterACharacter) {
+  host.slicedStopWaits = true;
+  set.SendWaitMs = std::numeric_limits<int>::max();
+  for (const bool loseLine : {false, true}) {
+    SCOPED_TRACE(loseLine ? "lost" : "CAN");
+    host.closeProgramCalls = 0;
+    state.CloseAfterTransfer = loseLine;
+    if (loseLine) {
+      host.onProcessMessages = [&](int) {
+        if (host.clockMs >= 1000) line.setHangUp(true);
+      };
+    } else {
+      line.queueIncomingAt(1000, "\x18");
+    }
+    host.clockMs = 0;
+    RunAgain("O1\nG1X2\nM30");
+    host.onProcessMessages = nullptr;
+    EXPECT_EQ(line.written(), "O");
+    EXPECT_LT(host.clockMs, 1200);
+    if (loseLine) {
+      EXPECT_EQ(LastLogs(2), (std::vector<std::string>{"  NC機との回線が切断された為中止", "  DNC送信中にｴﾗｰが発生した為中止"}));
+      EXPECT_EQ(host.closeProgramCalls, 1);
+    } else {
+      EXPECT_EQ(LastLog(), AbortLine(3028));
+    }
+    ExpectEnded(false);
+  }
 }
 
 // Control lines that come round again with no line sent would send nothing for ever: the GOTO

@@ -530,6 +530,64 @@ TEST_F(SendRun, AStopEndsTheWaitAfterACharacter) {
   }
 }
 
+// The NC's CAN during that wait stops the send as soon as it comes, as a CAN between two characters
+// does: no closing DC4, not completed; where the NC's stop codes are to be ignored the wait runs out
+// and the send goes on. A line that goes meanwhile ends the send as a lost line.
+TEST_F(SendRun, TheNcOrTheLineEndsTheWaitAfterACharacter) {
+  struct Case {
+    int setNo, waitMs;
+    const char* ignoreStop;
+    bool loseLine;
+    std::string written;
+    int64_t clockBelow;
+  } cases[] = {
+      {1, 30000, "N", false, "G", 1200},
+      {1, std::numeric_limits<int>::max(), "N", false, "G", 1200},
+      {11, std::numeric_limits<int>::max(), "N", false, "$A", 1200},
+      {1, 30000, "Y", false, "G1\n", 100000},
+      {1, std::numeric_limits<int>::max(), "N", true, "G", 1200},
+  };
+  host.slicedStopWaits = true;
+  host.docPath = "/d/A.MIN";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.setNo) + " " + std::to_string(c.waitMs) + c.ignoreStop + (c.loseLine ? " lost" : ""));
+    UseSetNo(c.setNo);
+    set.SendWaitMs = c.waitMs;
+    options.IgnoreNcStop = c.ignoreStop;
+    line.clearWritten();
+    host.clockMs = 0;
+    host.endings.clear();
+    host.finishingTimerStarts = 0;
+    host.closeProgramCalls = 0;
+    state.CloseAfterTransfer = c.loseLine;
+    state.AbortRequested = false;
+    if (c.loseLine) {
+      host.onProcessMessages = [&](int) {
+        if (host.clockMs >= 1000) line.setHangUp(true);
+      };
+    } else {
+      line.queueIncomingAt(1000, "\x18");
+    }
+    SetText("G1");
+    Send();
+    host.onProcessMessages = nullptr;
+    line.setHangUp(false);
+    EXPECT_EQ(line.written(), c.written);
+    EXPECT_LT(host.clockMs, c.clockBelow);
+    if (c.loseLine) {
+      EXPECT_EQ(LastLogs(2), (std::vector<std::string>{"  NC機との回線が切断された為中止", "  送信中にｴﾗｰが発生した為中止"}));
+      EXPECT_EQ(host.closeProgramCalls, 1);
+      ExpectEnded(false);
+    } else if (std::string(c.ignoreStop) == "N") {
+      EXPECT_EQ(LastLog(), AbortLine(c.setNo == 11 ? phase::OspName : phase::DataChar));
+      ExpectEnded(false);
+    } else {
+      EXPECT_GE(host.clockMs, 60000);   // both waits ran out
+      ExpectEnded(true);
+    }
+  }
+}
+
 TEST_F(SendRun, RepeatRunsPassesUntilOneStops) {
   state.RepeatMode = true;
   state.RepeatCount = 1;

@@ -14,13 +14,14 @@ class SendStopTest : public QObject {
     bool stillRunning = false;
   };
 
-  Outcome stoppedSend(const QByteArray& program, const QStringList& ncSteps) {
+  Outcome stoppedSend(const QByteArray& program, const QStringList& ncSteps, const char* waitMs = "0") {
     Outcome o;
     ProgramHome home;
     NcSim nc(home.path());
     if (!nc.start(ncSteps)) return o;
     home.writeSettings({{"Send1", {{"Port", nc.port().toStdString()}, {"Speed", "5"}, {"Code", "0"},
-                                   {"Signal", "0"}, {"StartChar", "1"}, {"EndChar", "0"}, {"CRLF_Type", "0"}}}});
+                                   {"Signal", "0"}, {"StartChar", "1"}, {"EndChar", "0"}, {"CRLF_Type", "0"},
+                                   {"InvTime", waitMs}}}});
     writeBytes(home.file("a.nc"), program);
     RunningProgram app(home, {"S=" + home.file("a.nc"), "N=1", "END"});
     nc.waitFinished(30000);
@@ -61,6 +62,20 @@ class SendStopTest : public QObject {
     const QString last = o.log.section('\n', -2, -2);
     QVERIFY2(QRegularExpression(QString::fromUtf8("  送信中止　ｴﾗｰ番号 101[46]$")).match(last).hasMatch(),
              qPrintable(o.log));
+    QVERIFY(!o.log.contains(QString::fromUtf8("  送信完了")));
+  }
+
+  // The same CAN while the send waits after a character, with the longest wait the set allows: the
+  // send stops then, not when the wait would end (never, for this run).
+  void canDuringTheWaitAfterACharacterStopsTheSend() {
+    const QByteArray program = "O1000\r\nG01X10.\r\nM30\r\n";
+    Outcome o = stoppedSend(program, {"wait-open", "sleep:300", "sendhex:11", "sleep:1000", "cancel", "wait-close"},
+                            "2147483647");
+    QVERIFY2(o.stillRunning, qPrintable(o.log));
+    const QByteArray all = iso("\n%O1000\nG01X10.\nM30\n\n%");
+    QVERIFY2(!o.received.isEmpty() && o.received.size() < 8, qPrintable(o.received.toHex(' ')));
+    QCOMPARE(o.received.toHex(' '), all.left(o.received.size()).toHex(' '));   // no DC4 after a CAN
+    QVERIFY2(o.log.section('\n', -2, -2).endsWith(QString::fromUtf8("  送信中止　ｴﾗｰ番号 1014")), qPrintable(o.log));
     QVERIFY(!o.log.contains(QString::fromUtf8("  送信完了")));
   }
 
