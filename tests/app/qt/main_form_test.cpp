@@ -235,6 +235,12 @@ class MainFormTest : public QObject {
     } cases[] = {
         {"a NUL held in the list", "G00\r\n", {"G00", std::string("G2\0X", 4)},
          {"G00", std::string("G2\0X", 4), "G"}, {"00", std::string("2\0X", 3), ""}},
+        {"UTF-16LE without a mark", std::string("G\0" "0\0" "0\0\r\0\n\0M\0" "0\0" "3\0\r\0\n\0", 20), {},
+         {"G00", "G", "G00"}, {"00", "", "00"}},
+        {"a NUL inside a word", std::string("G00\r\nG2\0X\r\n", 11), {}, {"G00", "G2X", "G"}, {"00", "2X", ""}},
+        {"UTF-8 mark", "\xEF\xBB\xBFG00\r\nG01\r\n", {}, {"G00", "G01", "G"}, {"00", "01", ""}},
+        {"UTF-16BE mark", std::string("\xFE\xFF\0G\0" "0\0" "0\0\r\0\n\0M\0" "0\0" "3", 16), {},
+         {"G00", "G", "G00"}, {"00", "", "00"}},
     };
     for (const Case& c : cases) {
       std::ofstream(home_.filePath("TesvoV3.DEF").toStdString(), std::ios::binary) << c.file;
