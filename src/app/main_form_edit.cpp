@@ -202,7 +202,7 @@ void TMainForm::ReplaceDialog1Replace(bool all) {
   if (!all) {
     Timer4->setInterval(60000);
     if (std::optional<std::string> r = replacementForSelection(selectedTextUtf8(), what, with))
-      RichEdit1->SendScintilla(QsciScintilla::SCI_REPLACESEL, r->c_str());
+      RichEdit1->replaceSelection(*r);   // whole, as replace all writes it; the next find starts behind it
     ReplaceDialog1Find();
     return;
   }

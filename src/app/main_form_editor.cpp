@@ -81,11 +81,12 @@ void TMainForm::completionKey() {
   }
   long selStart = RichEdit1->SendScintilla(QsciScintilla::SCI_GETSELECTIONSTART);
   switch (step.action) {
-    case CompletionStep::Insert:
-      RichEdit1->SendScintilla(QsciScintilla::SCI_REPLACESEL, step.rest.c_str());
-      RichEdit1->SendScintilla(QsciScintilla::SCI_SETSEL, selStart,
-                               selStart + static_cast<long>(step.rest.size()));
+    case CompletionStep::Insert: {
+      // What is selected is what went in: the next step replaces or removes no more than that.
+      const long end = RichEdit1->replaceSelection(step.rest);
+      RichEdit1->SendScintilla(QsciScintilla::SCI_SETSEL, selStart, end);
       break;
+    }
     case CompletionStep::Remove:
       RichEdit1->SendScintilla(QsciScintilla::SCI_REPLACESEL, "");
       QApplication::beep();

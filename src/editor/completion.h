@@ -25,8 +25,10 @@ struct TCompletionState {
   CompletionMark Left;              // what the last step left; matches nothing before the first
 };
 
-// One entry per line (CR LF, LF or CR end a line), not trimmed; CP932 bytes in.
-std::vector<std::string> parseCompletionWords(std::string_view cp932Bytes);
+// The word list file's bytes: one entry per line (CR LF, LF or CR end a line), not trimmed, CP932
+// text. NUL bytes are left out; a leading byte-order mark is dropped, and the list is then read as the
+// UTF-16 or UTF-8 it names (UTF-8 that is not well formed is read as CP932).
+std::vector<std::string> parseCompletionWords(std::string_view bytes);
 
 struct CompletionStep {
   enum Action { Insert, Remove, Beep } action = Beep;

@@ -52,6 +52,41 @@ TEST(Completion, WordListLines) {
   EXPECT_EQ(parseCompletionWords(" X \x82\xA0"), (std::vector<std::string>{" X あ"}));
 }
 
+// No entry holds a NUL byte or a byte-order mark, whatever an editor saved the list as.
+TEST(Completion, WordListWithoutNulBytesOrMark) {
+  using W = std::vector<std::string>;
+  // ASCII text as UTF-16, low byte first or high byte first.
+  auto utf16 = [](std::string_view ascii, bool bigEndian) {
+    std::string out;
+    for (char c : ascii) out += bigEndian ? std::string{'\0', c} : std::string{c, '\0'};
+    return out;
+  };
+  const std::string nulInWord("G00\r\nG2\0X\r\n", 11);
+  struct Case {
+    const char* what;
+    std::string bytes;
+    W words;
+  } cases[] = {
+      {"UTF-16LE without a mark", utf16("G00\r\nM03\r\n", false), W{"G00", "M03"}},
+      {"UTF-16LE without a mark, a run of two", utf16("G00\r\nG01", false), W{"G00", "G01"}},
+      {"a NUL inside a word", nulInWord, W{"G00", "G2X"}},
+      {"UTF-8 mark", "\xEF\xBB\xBFG00\r\nM03\r\n", W{"G00", "M03"}},
+      {"UTF-16LE mark", "\xFF\xFE" + utf16("G00\r\nM03", false), W{"G00", "M03"}},
+      {"UTF-16BE mark", "\xFE\xFF" + utf16("G00\r\nM03", true), W{"G00", "M03"}},
+      // A marked list is read in the encoding its mark names.
+      {"UTF-8 mark, a Japanese entry", "\xEF\xBB\xBFG00(\xE3\x81\x82)", W{"G00(あ)"}},
+      {"UTF-16LE mark, a Japanese entry", "\xFF\xFE" + utf16("G", false) + "\x42\x30", W{"Gあ"}},
+      {"UTF-8 mark before CP932 bytes", "\xEF\xBB\xBFG\x82\xA0", W{"Gあ"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(parseCompletionWords(c.bytes), c.words) << c.what;
+  // The first entry of a marked list completes like any other.
+  TCompletionState s;
+  s.Words = parseCompletionWords("\xEF\xBB\xBFG00\r\nG01\r\n");
+  CompletionStep first = startCompletion(s, "G");
+  EXPECT_EQ(first.action, CompletionStep::Insert);
+  EXPECT_EQ(first.rest, "00");
+}
+
 TEST(Completion, RunGoesOnOnlyWhileTheEditorIsAsItsLastStepLeftIt) {
   using T = CompletionTurn;
   const CompletionMark left{3, 5, 7};   // the rest at 3..5 selected, 7 edits so far

@@ -282,6 +282,14 @@ void NcEditor::replaceRange(long begin, long end, const std::string& text) {
   quiet_->settle();
 }
 
+long NcEditor::replaceSelection(const std::string& text) {
+  const long begin = SendScintilla(SCI_GETSELECTIONSTART);
+  replaceRange(begin, SendScintilla(SCI_GETSELECTIONEND), text);
+  const long end = SendScintilla(SCI_GETTARGETEND);
+  setCaretPos(end);
+  return end;
+}
+
 int NcEditor::lineCountAll() const { return static_cast<int>(SendScintilla(SCI_GETLINECOUNT)); }
 
 std::string NcEditor::lineTextUtf8(int line) const {

@@ -42,6 +42,10 @@ class NcEditor : public QsciScintilla {
   LineEnd lineEnd() const { return lineEnd_; }
   // Replaces bytes [begin, end) by text as one undo step.
   void replaceRange(long begin, long end, const std::string& text);
+  // Replaces the selection (at the caret when nothing is selected) by the whole text, NUL bytes
+  // included, as one undo step; the caret stands behind it. Returns where the text now ends: it
+  // begins at the former selection's start.
+  long replaceSelection(const std::string& text);
 
   int lineCountAll() const;
   // A line's UTF-8 text without its line end.

@@ -185,6 +185,38 @@ class EditCommandsTest : public QObject {
     QVERIFY(!form->SpeedButton[7]->isEnabled());
   }
 
+  // A replacement holding a NUL (pasted into the dialog) is written whole by both buttons, and the
+  // single replace goes on behind all of it.
+  void replaceAndReplaceAllWriteTheSameText() {
+    const std::string before = "G00 X1\r\nG00 Y2\r\n";
+    const QString with = QString("g1") + QChar(0) + "x9";
+    const std::string after = std::string("G1\0X9 X1\r\nG1\0X9 Y2\r\n", 20);
+
+    auto single = makeForm(before);
+    single->ReplaceClick();
+    single->ReplaceDialog1->setFindText("G00");
+    single->ReplaceDialog1->setReplaceText(with);
+    QCOMPARE(single->ReplaceDialog1->replaceText(), with);
+    single->ReplaceDialog1->FindButton->click();
+    QCOMPARE(selStart(*single), 0L);
+    single->ReplaceDialog1->ReplaceButton->click();
+    QCOMPARE(text(*single), std::string("G1\0X9 X1\r\nG00 Y2\r\n", 18));
+    QCOMPARE(selStart(*single), 10L);   // the next occurrence, behind the whole replacement
+    QCOMPARE(single->RichEdit1->selectedText(), QString("G00"));
+    single->ReplaceDialog1->ReplaceButton->click();
+    QCOMPARE(text(*single), after);
+    QVERIFY(lastPrompt("置換", kNotFound));
+    QCOMPARE(single->RichEdit1->caretPos(), 15L);
+    single->ReplaceDialog1->CancelButton->click();
+
+    auto all = makeForm(before);
+    all->ReplaceClick();
+    all->ReplaceDialog1->setFindText("G00");
+    all->ReplaceDialog1->setReplaceText(with);
+    all->ReplaceDialog1->ReplaceAllButton->click();
+    QCOMPARE(text(*all), after);
+  }
+
   void replaceAllWithNothingToReplace() {
     auto form = makeForm("X1\r\n");
     form->ReplaceClick();

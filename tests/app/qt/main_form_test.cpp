@@ -223,6 +223,49 @@ class MainFormTest : public QObject {
     }
   }
 
+  // The user's four lines, F1 three times at the end of "G": whatever bytes the list holds, each F1
+  // selects exactly the rest it inserted and touches no other text.
+  void completionSelectsOnlyWhatItInserted() {
+    struct Case {
+      const char* what;
+      std::string file;                 // TesvoV3.DEF
+      std::vector<std::string> words;   // when set: the list as held, past the file's reading
+      std::string line[3];              // line 2 after each F1
+      std::string selected[3];
+    } cases[] = {
+        {"a NUL held in the list", "G00\r\n", {"G00", std::string("G2\0X", 4)},
+         {"G00", std::string("G2\0X", 4), "G"}, {"00", std::string("2\0X", 3), ""}},
+        {"UTF-16LE without a mark", std::string("G\0" "0\0" "0\0\r\0\n\0M\0" "0\0" "3\0\r\0\n\0", 20), {},
+         {"G00", "G", "G00"}, {"00", "", "00"}},
+        {"a NUL inside a word", std::string("G00\r\nG2\0X\r\n", 11), {}, {"G00", "G2X", "G"}, {"00", "2X", ""}},
+        {"UTF-8 mark", "\xEF\xBB\xBFG00\r\nG01\r\n", {}, {"G00", "G01", "G"}, {"00", "01", ""}},
+        {"UTF-16BE mark", std::string("\xFE\xFF\0G\0" "0\0" "0\0\r\0\n\0M\0" "0\0" "3", 16), {},
+         {"G00", "G", "G00"}, {"00", "", "00"}},
+    };
+    for (const Case& c : cases) {
+      std::ofstream(home_.filePath("TesvoV3.DEF").toStdString(), std::ios::binary) << c.file;
+      OptionValues.F1Completion = "Y";
+      auto form = makeForm();
+      if (!c.words.empty()) form->Completion.Words = c.words;
+      NcEditor* ed = form->RichEdit1;
+      ed->setTextUtf8("O1000\r\nG\r\nX10.\r\nM30");
+      ed->setFocus();
+      ed->setCaretPos(ed->lineStartPos(1) + 1);
+      for (int i = 0; i < 3; ++i) {
+        QTest::keyClick(ed, Qt::Key_F1);
+        const std::string text = ed->textUtf8();
+        const long from = ed->SendScintilla(QsciScintilla::SCI_GETSELECTIONSTART);
+        const long to = ed->SendScintilla(QsciScintilla::SCI_GETSELECTIONEND);
+        const std::string selected = text.substr(static_cast<size_t>(from), static_cast<size_t>(to - from));
+        const QString where = QString("%1, F1 no. %2").arg(c.what).arg(i + 1);
+        QVERIFY2(text == "O1000\r\n" + c.line[i] + "\r\nX10.\r\nM30", qPrintable(where));
+        QVERIFY2(selected == c.selected[i], qPrintable(where));
+        QVERIFY2(from == ed->lineStartPos(1) + 1, qPrintable(where));
+      }
+    }
+    QFile::remove(home_.filePath("TesvoV3.DEF"));
+  }
+
   // A key held with Alt, or with Ctrl alone, types nothing: the menus and shortcuts take theirs and
   // the others do nothing. A character of the layout's third level (AltGr: Qt reports a group
   // switch on X11, Ctrl+Alt on Windows) is typed like any other.
