@@ -95,7 +95,7 @@ std::string firstCharacters(const std::string& s, std::size_t n) {
 SubSettings readSubSettings(const std::string& iniPath) {
   const config::IniFile ini(iniPath);
   SubSettings s;
-  s.DirPath = firstCharacters(ini.readString("Sub", "DirPath", homeFolder()), 200);
+  s.DirPath = firstCharacters(ini.readPath("Sub", "DirPath", homeFolder()), 200);
   s.AddFirstPercent = ini.readInteger("Sub", "F_Set", 0) != 0;
   s.AddLastPercent = ini.readInteger("Sub", "B_Set", 0) != 0;
   s.NumberFiles = ini.readInteger("Sub", "N_Set", 0) != 0;
@@ -107,7 +107,7 @@ bool writeSubSettings(const std::string& iniPath, int left, int top, const SubSe
   config::IniFile ini(iniPath);
   ini.writeString("Sub", "Left", std::to_string(left));
   ini.writeString("Sub", "Top", std::to_string(top));
-  ini.writeString("Sub", "DirPath", s.DirPath);
+  ini.writePath("Sub", "DirPath", s.DirPath);
   ini.writeString("Sub", "F_Set", BoolToIniText(s.AddFirstPercent));
   ini.writeString("Sub", "B_Set", BoolToIniText(s.AddLastPercent));
   ini.writeString("Sub", "N_Set", BoolToIniText(s.NumberFiles));

@@ -100,6 +100,11 @@ constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 
 bool beginsWithMark(std::string_view s) { return s.substr(0, kUtf8Mark.size()) == kUtf8Mark; }
 
+// A mark and bytes that are no UTF-8 after it: a path of such bytes (storedPath).
+bool isBytePath(std::string_view stored) {
+  return beginsWithMark(stored) && !cp932::isUtf8(stored.substr(kUtf8Mark.size()));
+}
+
 // A stored value as a file with a byte-order mark holds it: plain text, with U+FEFF in front only
 // when the text itself begins with one (a reader takes the first away).
 std::string markedFileValue(std::string_view stored) {
@@ -120,6 +125,20 @@ std::string valueText(std::string_view stored) {
   if (beginsWithMark(stored) && cp932::isUtf8(stored.substr(kUtf8Mark.size())))
     return std::string(stored.substr(kUtf8Mark.size()));
   return cp932::toUtf8(stored);
+}
+
+std::string storedPath(std::string_view path) {
+  if (cp932::isUtf8(path)) return storedValue(path);
+  return std::string(kUtf8Mark) + std::string(path);
+}
+
+std::string pathValue(std::string_view stored) {
+  if (isBytePath(stored)) return std::string(stored.substr(kUtf8Mark.size()));
+  std::string text = valueText(stored);
+  // The stored form read as CP932 text, as a marked file holds it and earlier versions stored it back.
+  std::string bytes = cp932::toCp932(text);
+  if (isBytePath(bytes)) return bytes.substr(kUtf8Mark.size());
+  return text;
 }
 
 std::string limitStoredValue(std::string_view utf8, size_t maxBytes) {
@@ -413,6 +432,11 @@ std::string IniFile::readString(std::string_view section, std::string_view key, 
   return v ? valueText(*v) : std::string(def);
 }
 
+std::string IniFile::readPath(std::string_view section, std::string_view key, std::string_view def) const {
+  const std::string* v = doc_.find(toFile(section), toFile(key));
+  return v ? pathValue(*v) : std::string(def);
+}
+
 int IniFile::readInteger(std::string_view section, std::string_view key, int def) const {
   const std::string* v = doc_.find(toFile(section), toFile(key));
   return v ? parseProfileInt(*v, def) : def;
@@ -430,6 +454,10 @@ bool IniFile::sectionExists(std::string_view section) const { return doc_.hasSec
 
 void IniFile::writeString(std::string_view section, std::string_view key, std::string_view value) {
   add(Write{toFile(section), toFile(key), storedValue(value)});
+}
+
+void IniFile::writePath(std::string_view section, std::string_view key, std::string_view path) {
+  add(Write{toFile(section), toFile(key), storedPath(path)});
 }
 
 void IniFile::writeStringIfMissing(std::string_view section, std::string_view key, std::string_view value) {

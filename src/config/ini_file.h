@@ -8,13 +8,13 @@
 // the default; booleans are "1"/"0", any non-zero integer reads true. Lines whose first non-blank
 // character is ";" are comments.
 //
-// Files hold CP932 bytes; this API takes and returns UTF-8. A value that CP932 cannot hold (a path
-// typed with the wave dash U+301C, an accented letter) is stored as the bytes EF BB BF and its UTF-8,
-// and a stored value that begins with those bytes reads as UTF-8 (storedValue, valueText). A file
-// that begins with a byte-order mark is read as UTF-8 or UTF-16 (either order) instead, holds every
-// value as plain text of its encoding, and takes a value there that begins with U+FEFF the same way;
-// lines may end in CR LF, LF or a lone CR; a file is written back in its own encoding and with its
-// own line ends.
+// Files hold CP932 bytes; this API takes and returns UTF-8, and paths as bytes (readPath, writePath).
+// A value that CP932 cannot hold (a path typed with the wave dash U+301C, an accented letter) is
+// stored as the bytes EF BB BF and its UTF-8, and a stored value that begins with those bytes reads
+// as UTF-8 (storedValue, valueText). A file that begins with a byte-order mark is read as UTF-8 or
+// UTF-16 (either order) instead, holds every value as plain text of its encoding, and takes a value
+// there that begins with U+FEFF the same way; lines may end in CR LF, LF or a lone CR; a file is
+// written back in its own encoding and with its own line ends.
 //
 // Writing changes only the lines of the keys written: a value is replaced in place, a new key goes
 // after its section's last key line, a new section to the end of the file, and every other byte stays
@@ -87,6 +87,15 @@ std::string storedValue(std::string_view utf8);
 // The text of a stored value: after a leading EF BB BF, UTF-8 (should the rest be no UTF-8, the whole
 // reads as CP932); any other value is CP932.
 std::string valueText(std::string_view stored);
+// A path as a CP932 file holds it, and back. A path is bytes, and those of a file copied from another
+// system need not be UTF-8 (a Shift-JIS or Latin-1 name): such a path is stored as EF BB BF and its
+// very bytes, a form that storedValue never gives a text. Any other path is a text (storedValue,
+// valueText), so UTF-8 paths and the files that hold them stay as ever. A file with a byte-order mark
+// holds such a path as the text that its stored form reads as in CP932, and so did earlier versions
+// once they had read it back: pathValue takes that text for the bytes too, as no real path begins
+// with what EF BB BF reads as.
+std::string storedPath(std::string_view path);
+std::string pathValue(std::string_view stored);
 // The value as a reader with a buffer of maxBytes + 1 bytes receives it: its stored bytes cut to at
 // most maxBytes, never inside a character.
 std::string limitStoredValue(std::string_view utf8, size_t maxBytes);
@@ -107,6 +116,8 @@ class IniFile {
   std::string readString(std::string_view section, std::string_view key, std::string_view def) const;
   int readInteger(std::string_view section, std::string_view key, int def) const;
   bool readBool(std::string_view section, std::string_view key, bool def) const;
+  // A file's or folder's path, byte for byte as writePath was given it (storedPath, pathValue).
+  std::string readPath(std::string_view section, std::string_view key, std::string_view def) const;
   bool valueExists(std::string_view section, std::string_view key) const;
   bool sectionExists(std::string_view section) const;
 
@@ -114,6 +125,7 @@ class IniFile {
   void writeString(std::string_view section, std::string_view key, std::string_view value);
   void writeInteger(std::string_view section, std::string_view key, int value);
   void writeBool(std::string_view section, std::string_view key, bool value);
+  void writePath(std::string_view section, std::string_view key, std::string_view path);
   // Adds the key when the file lacks it at the flush; a value that is there stays.
   void writeStringIfMissing(std::string_view section, std::string_view key, std::string_view value);
 

@@ -81,9 +81,10 @@ MainIniValues readMainIni(const std::string& path) {
   v.Window.Height = ini.readInteger("Main", "Height", d.Window.Height);
 
   v.RecentFiles.clear();
-  for (const char* key : kRecentKeys) v.RecentFiles.push_back(ini.readString("Recent File List", key, ""));
+  // Paths are the bytes of the file system, UTF-8 or not.
+  for (const char* key : kRecentKeys) v.RecentFiles.push_back(ini.readPath("Recent File List", key, ""));
 
-  v.DataFolder = ini.readString("Setting", "DirPath", d.DataFolder);
+  v.DataFolder = ini.readPath("Setting", "DirPath", d.DataFolder);
   v.SetNo = validSetNo(ini.readInteger("Setting", "SetNo", d.SetNo));
   for (const IniKey<O>& k : kOptionKeys) readKey(ini, k.section, k, v.Options, d.Options);
   for (const IniKey<P>& k : kPrintKeys) readKey(ini, k.section, k, v.Print, d.Print);
@@ -102,8 +103,8 @@ bool writeMainIni(const std::string& path, const MainIniValues& v, bool writeWin
     ini.writeInteger("Main", "Height", v.Window.Height);
   }
   for (size_t i = 0; i < std::size(kRecentKeys); ++i)
-    ini.writeString("Recent File List", kRecentKeys[i], i < v.RecentFiles.size() ? v.RecentFiles[i] : std::string());
-  ini.writeString("Setting", "DirPath", v.DataFolder);
+    ini.writePath("Recent File List", kRecentKeys[i], i < v.RecentFiles.size() ? v.RecentFiles[i] : std::string());
+  ini.writePath("Setting", "DirPath", v.DataFolder);
   ini.writeInteger("Setting", "SetNo", v.SetNo);
   for (const IniKey<O>& k : kOptionKeys) writeKey(ini, k.section, k, v.Options, stored ? &stored->Options : nullptr);
   for (const IniKey<P>& k : kPrintKeys) writeKey(ini, k.section, k, v.Print, stored ? &stored->Print : nullptr);

@@ -186,6 +186,9 @@ TEST(SubSection, WrittenAtClose) {
   EXPECT_EQ(readSubSettings(ini), (SubSettings{"/srv/ｎｃ", true, true, true}));
   ASSERT_TRUE(writeSubSettings(ini, 1, 2, SubSettings{"/x", false, false, false}));
   EXPECT_EQ(readSubSettings(ini), (SubSettings{"/x", false, false, false}));
+  // A folder whose name is no UTF-8 (the default, a home folder named in Latin-1) stays that folder.
+  ASSERT_TRUE(writeSubSettings(ini, 1, 2, SubSettings{"/home/jos\xE9", false, false, false}));
+  EXPECT_EQ(readSubSettings(ini).DirPath, "/home/jos\xE9");
   EXPECT_EQ(BoolToIniText(true), "1");
   EXPECT_EQ(BoolToIniText(false), "0");
 }

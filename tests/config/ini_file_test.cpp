@@ -273,6 +273,28 @@ TEST_F(IniFileTest, MarkedFilesKeepWrittenValuesThatCp932CannotHold) {
   }
 }
 
+// A path that is no UTF-8 keeps its bytes in a file of every encoding, also when other keys are
+// written later; read as a text, the same value reads as CP932 as ever.
+TEST_F(IniFileTest, PathsThatAreNoUtf8KeepTheirBytes) {
+  using E = config::IniDocument::Encoding;
+  const std::string sjis = "/nc/\x83\x65\x83\x58\x83\x67.nc", latin1 = "/nc/caf\xE9.nc";
+  for (E e : {E::Cp932, E::Utf8Mark, E::Utf16LeMark, E::Utf16BeMark}) {
+    SCOPED_TRACE(static_cast<int>(e));
+    writeBytes(path, encodeAs(e, "[Recent File List]\r\nFile1=/old.nc\r\n"));
+    IniFile ini(path);
+    ini.writePath("Recent File List", "File1", sjis);
+    ini.writePath("Recent File List", "File2", latin1);
+    ASSERT_TRUE(ini.flush());
+    IniFile other(path);
+    other.writeString("Recent File List", "File3", "x");
+    ASSERT_TRUE(other.flush());
+    IniFile again(path);
+    EXPECT_EQ(again.readPath("Recent File List", "File1", ""), sjis);
+    EXPECT_EQ(again.readPath("Recent File List", "File2", ""), latin1);
+    EXPECT_EQ(again.readString("Recent File List", "File1", ""), cp932::toUtf8("\xEF\xBB\xBF" + sjis));
+  }
+}
+
 TEST_F(IniFileTest, DoubleByteNamesAreNotFoldedInTheirTrailByte) {
   // 0x83 0x41 ("ア") must not match 0x83 0x61, and a trail byte 0x5D is no closing bracket.
   writeBytes(path, "[\x83\x61]\nk=wrong\n[\x83\x41]\nk=right\n[\x81\x5d" "x]\nk=dash\n");

@@ -8,6 +8,7 @@
 #include "config/ini_file.h"
 #include "support/fifo_in_place.h"
 #include "support/temp_folder.h"
+#include "util/cp932.h"
 #include "util/program_folder.h"
 
 using config::MainIniValues;
@@ -158,6 +159,50 @@ TEST_F(MainIniTest, PathsThatCp932CannotHoldReadBackExactly) {
   const MainIniValues r = config::readMainIni(path);
   EXPECT_EQ(r.RecentFiles, v.RecentFiles);
   EXPECT_EQ(r.DataFolder, v.DataFolder);
+}
+
+// A path is bytes. A name copied from another system in Shift-JIS or Latin-1 must name the same file
+// at every start, however often the file is read and written; an ordinary UTF-8 path keeps its CP932
+// form.
+TEST_F(MainIniTest, PathsKeepTheirBytesOverEveryReadAndWrite) {
+  struct Case {
+    const char* what;
+    std::string path, stored;
+  } cases[] = {
+      {"Shift-JIS name", "/home/u/\x83\x65\x83\x58\x83\x67.nc", "\xEF\xBB\xBF/home/u/\x83\x65\x83\x58\x83\x67.nc"},
+      {"Latin-1 name", "/home/u/caf\xE9.nc", "\xEF\xBB\xBF/home/u/caf\xE9.nc"},
+      {"UTF-8 name", "/home/u/テスト.nc", "/home/u/\x83\x65\x83\x58\x83\x67.nc"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::remove(path.c_str());
+    MainIniValues v = config::defaultMainIniValues();
+    v.RecentFiles = {c.path, "/home/u/a.nc", "", "", ""};
+    v.DataFolder = c.path;
+    ASSERT_TRUE(config::writeMainIni(path, v, false));
+    const std::string first = readBytes(path);
+    EXPECT_NE(first.find("\r\nFile1=" + c.stored + "\r\n"), std::string::npos);
+    EXPECT_NE(first.find("\r\nDirPath=" + c.stored + "\r\n"), std::string::npos);
+    for (int cycle = 1; cycle <= 3; ++cycle) {
+      const MainIniValues r = config::readMainIni(path);
+      EXPECT_EQ(r.RecentFiles, v.RecentFiles) << "cycle " << cycle;
+      EXPECT_EQ(r.DataFolder, c.path) << "cycle " << cycle;
+      ASSERT_TRUE(config::writeMainIni(path, r, false));
+      EXPECT_EQ(readBytes(path), first) << "cycle " << cycle;
+    }
+  }
+}
+
+// Earlier versions read such a path as CP932 text at a start and stored that text at the close: the
+// entry names its file again.
+TEST_F(MainIniTest, PathsThatEarlierVersionsStoredAsMisreadTextNameTheirFileAgain) {
+  for (const std::string p : {"/home/u/\x83\x65\x83\x58\x83\x67.nc", "/home/u/caf\xE9.nc"}) {
+    const std::string misread = "\xEF\xBB\xBF" + cp932::toUtf8("\xEF\xBB\xBF" + p);
+    writeBytes(path, "[Recent File List]\r\nFile1=" + misread + "\r\n[Setting]\r\nDirPath=" + misread + "\r\n");
+    const MainIniValues r = config::readMainIni(path);
+    EXPECT_EQ(r.RecentFiles[0], p);
+    EXPECT_EQ(r.DataFolder, p);
+  }
 }
 
 TEST_F(MainIniTest, FreshFileHasTheCloseHandlersOrder) {

@@ -556,6 +556,49 @@ class FileCommandsTest : public QObject {
     QCOMPARE(again->Document.RecentFiles[0], std::string("/x/recent.nc"));
   }
 
+  // A recent entry is its file's bytes: a name copied from another system in Shift-JIS or Latin-1
+  // opens that very file at every later start, not the UTF-8 name beside it.
+  void recentFilesNamedInOtherEncodingsOpenTheirFileAtEveryStart() {
+    struct Named {
+      std::string name, text;
+    };
+    const std::vector<Named> files = {{"\x83\x65\x83\x58\x83\x67.nc", "O1(SHIFT-JIS)\r\n"},
+                                      {"caf\xE9.nc", "O2(LATIN-1)\r\n"},
+                                      {"テスト.nc", "O3(UTF-8)\r\n"}};
+    const std::string folder = path("nc").toStdString();
+    std::filesystem::create_directory(folder);
+    // QTemporaryDir lists no names that are no UTF-8, so it could not remove them.
+    struct Removal {
+      std::string folder;
+      ~Removal() {
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
+      }
+    } removal{folder};
+    for (const Named& f : files) std::ofstream(folder + "/" + f.name, std::ios::binary) << f.text;
+    for (const Named& f : files) {
+      TMainForm::StartArguments = {folder + "/" + f.name};
+      auto form = makeForm();
+      TMainForm::StartArguments.clear();
+      QCOMPARE(form->Document.DocFileName, folder + "/" + f.name);
+      QVERIFY(form->close());
+    }
+    // Starts without a file read and write the list again.
+    for (int start = 0; start < 2; ++start) QVERIFY(makeForm()->close());
+    auto form = makeForm();
+    for (const Named& f : files) {
+      const std::string file = folder + "/" + f.name;
+      const auto& recent = form->Document.RecentFiles;
+      const auto at = std::find(recent.begin(), recent.end(), file);
+      QVERIFY2(at != recent.end(), QByteArray::fromStdString(file).toHex(' '));
+      QAction* item = form->MenuFile[at - recent.begin()];
+      QVERIFY(item->isVisible() && item->isEnabled());
+      item->trigger();
+      QCOMPARE(form->Document.DocFileName, file);
+      QCOMPARE(form->RichEdit1->textUtf8(), f.text);
+    }
+  }
+
   // Temporary files of a receive or save that was killed are removed from the folders worked in:
   // at start the data folder and the recent files' folders, later the folder of a file opened or
   // saved. Those of a process that still runs stay.
