@@ -213,16 +213,28 @@ void TMainForm::dropEvent(QDropEvent* e) {
 }
 
 void TMainForm::dropUrls(const QList<QUrl>& urls) {
-  QStringList files;
-  for (const QUrl& url : urls) files << (url.isLocalFile() ? url.toLocalFile() : url.toString());
+  std::vector<std::string> files;
+  for (const QUrl& url : urls) {
+    // toLocalFile() would turn the bytes of a name that is no UTF-8 into U+FFFD: the file's own
+    // bytes are the percent-encoded path.
+    files.push_back(url.isLocalFile()
+                        ? QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString()
+                        : url.toString().toStdString());
+  }
   WMDropFiles(files);
 }
 
 void TMainForm::WMDropFiles(const QStringList& files) {
-  if (files.isEmpty() || files.size() > 2) return;
+  std::vector<std::string> paths;
+  for (const QString& f : files) paths.push_back(f.toStdString());
+  WMDropFiles(paths);
+}
+
+void TMainForm::WMDropFiles(const std::vector<std::string>& files) {
+  if (files.empty() || files.size() > 2) return;
   // A transfer owns the editor until it ends.
   if (dropRefused()) return;
-  std::string name = files.first().toStdString();
+  const std::string& name = files.front();
   if (!std::filesystem::is_regular_file(name)) return;   // a folder or a vanished file
   if (RichEdit1->isModified() && !AskSaveChanges(SaveDialogFileName, "ﾃﾞｰﾀ保存")) return;
   // The load replaces the text only when the file is taken.

@@ -19,6 +19,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include <functional>
 #include <memory>
@@ -107,6 +108,9 @@ class TMainForm : public QMainWindow {
   void FormShow();
   void AppIdle();
   bool FormCloseQuery();
+  // Dropped files by their paths' bytes (a name copied from another system need not be UTF-8); the
+  // list of texts is for names that are.
+  void WMDropFiles(const std::vector<std::string>& files);
   void WMDropFiles(const QStringList& files);
   void SpeedButton11Click();
   void setting_opClick();

@@ -557,8 +557,8 @@ class FileCommandsTest : public QObject {
   }
 
   // A recent entry is its file's bytes: a name copied from another system in Shift-JIS or Latin-1
-  // opens that very file at every later start, not the UTF-8 name beside it.
-  void recentFilesNamedInOtherEncodingsOpenTheirFileAtEveryStart() {
+  // opens that very file at every later start, not the UTF-8 name beside it, and so does a drop.
+  void filesNamedInOtherEncodingsOpenFromTheRecentListAndWhenDropped() {
     struct Named {
       std::string name, text;
     };
@@ -594,6 +594,13 @@ class FileCommandsTest : public QObject {
       QAction* item = form->MenuFile[at - recent.begin()];
       QVERIFY(item->isVisible() && item->isEnabled());
       item->trigger();
+      QCOMPARE(form->Document.DocFileName, file);
+      QCOMPARE(form->RichEdit1->textUtf8(), f.text);
+    }
+    // A file manager names a dropped file by its percent-encoded bytes: each opens as it is.
+    for (const Named& f : files) {
+      const std::string file = folder + "/" + f.name;
+      form->RichEdit1->dropHook({QUrl::fromEncoded("file://" + QByteArray::fromStdString(file).toPercentEncoding("/"))});
       QCOMPARE(form->Document.DocFileName, file);
       QCOMPARE(form->RichEdit1->textUtf8(), f.text);
     }
