@@ -61,6 +61,10 @@ std::string readSetdataDirPath(const std::string& iniPath) {
   return limitStoredValue(ini.readString("SetdataPos", "DirPath", homeFolder()), 199);
 }
 
+std::string missingCharacterText(const std::string& field, const std::string& characters) {
+  return "この文字は" + field + "に使えません｡\n" + characters + "\n(Shift-JISで表せない文字です)";
+}
+
 bool isTestMailAddress(const std::string& address) { return address.find('@') != std::string::npos; }
 
 std::string testMailBody(const std::tm& t) {

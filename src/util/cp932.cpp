@@ -280,6 +280,23 @@ std::string toCp932(std::string_view in, bool* lossless) {
   return out;
 }
 
+std::string missingCharacters(std::string_view utf8) {
+  bool lossless = true;
+  toCp932(utf8, &lossless);
+  if (lossless) return {};
+  std::string found;
+  size_t i = 0;
+  while (i < utf8.size()) {
+    const size_t start = i;
+    nextUtf8(utf8, i);
+    const std::string_view ch = utf8.substr(start, i - start);
+    bool held = true;
+    toCp932(ch, &held);
+    if (!held && found.find(ch) == std::string::npos) found += ch;
+  }
+  return found.empty() ? std::string(utf8) : found;
+}
+
 bool isUtf8(std::string_view s) {
   size_t i = 0;
   while (i < s.size()) {
