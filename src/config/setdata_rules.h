@@ -54,7 +54,8 @@ std::string missingCharacterText(const std::string& field, const std::string& ch
 std::string readSetdataDirPath(const std::string& iniPath);
 
 // The test mail.
-bool isTestMailAddress(const std::string& address);  // not empty and holds "@"
+// Not empty, holds "@" and no character that code page 932 lacks.
+bool isTestMailAddress(const std::string& address);
 inline constexpr const char* kTestMailCaption = "ﾃｽﾄ送信";
 inline constexpr const char* kTestMailAddressText = "ﾒｰﾙｱﾄﾞﾚｽ確認";
 // "yyyy/MM/dd H:mm:ss" + "\nﾃｽﾄ送信" (UTF-8).
