@@ -3,6 +3,7 @@
 #include <iconv.h>
 
 #include <array>
+#include <cstdio>
 #include <cstring>
 #include <cstdint>
 #include <mutex>
@@ -295,6 +296,18 @@ std::string missingCharacters(std::string_view utf8) {
     if (!held && found.find(ch) == std::string::npos) found += ch;
   }
   return found.empty() ? std::string(utf8) : found;
+}
+
+std::string codePointsText(std::string_view utf8) {
+  std::string out;
+  size_t i = 0;
+  while (i < utf8.size()) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "U+%04X", static_cast<unsigned>(nextUtf8(utf8, i)));
+    if (!out.empty()) out += ' ';
+    out += buf;
+  }
+  return out;
 }
 
 bool isUtf8(std::string_view s) {

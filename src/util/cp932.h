@@ -46,6 +46,10 @@ std::string toCp932(std::string_view utf8, bool* lossless = nullptr);
 // their bytes together read back otherwise. Empty exactly when toCp932 is lossless.
 std::string missingCharacters(std::string_view utf8);
 
+// The text's code points as "U+301C U+00E9", for a code page 932 text (a log line) that cannot hold
+// the characters themselves.
+std::string codePointsText(std::string_view utf8);
+
 // Whether the bytes are well-formed UTF-8 (no overlong forms, surrogates or code points past U+10FFFF).
 bool isUtf8(std::string_view bytes);
 

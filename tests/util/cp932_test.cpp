@@ -99,6 +99,12 @@ TEST(Cp932, MissingCharactersNameWhatIsNotLossless) {
   }
 }
 
+TEST(Cp932, CodePointsText) {
+  EXPECT_EQ(cp932::codePointsText("〜é"), "U+301C U+00E9");
+  EXPECT_EQ(cp932::codePointsText("A\xF0\x9F\x94\xA7"), "U+0041 U+1F527");
+  EXPECT_EQ(cp932::codePointsText(""), "");
+}
+
 // Text that holds a kept stray byte can be edited so that its bytes read back as other text: a lead
 // byte escape that meets a trail byte after a deleted line break, or one before a lead escape.
 TEST(Cp932, BytesThatReadBackAsOtherTextAreNotLossless) {
