@@ -56,8 +56,12 @@ std::optional<MailNotice> MailNoticeFor(const TCommSetting& set, const TTransfer
   if (!switchIsY(set.MailNotify) || set.MailAddress.empty() ||
       set.MailAddress.find('@') == std::string::npos || !s.SendPrepared)
     return std::nullopt;
+  // An address that code page 932 cannot hold would reach another mailbox, with "?" in it.
+  bool held = true;
+  const std::string address = cp932::toCp932(set.MailAddress, &held);
+  if (!held) return std::nullopt;
   MailNotice m;
-  m.address = cp932::toCp932(set.MailAddress);
+  m.address = address;
   m.subject = cp932::toCp932(set.MailSubject);
   m.body = cp932::toCp932(s.StartTimeText + "終了 " + DateTimeText(now) +
                           (s.EndedNormally ? "\n送信無事完了しました｡" : "\n送信中断しました｡"));

@@ -51,7 +51,8 @@ struct MailNotice {
 };
 
 // The notice for the send that has just ended: only when the set asks for one, its address holds
-// an "@", and a send reached its preparation since the last finishing.
+// an "@" and no character that code page 932 lacks, and a send reached its preparation since the
+// last finishing.
 std::optional<MailNotice> MailNoticeFor(const TCommSetting& set, const TTransferState& s,
                                         const LocalDateTime& now);
 

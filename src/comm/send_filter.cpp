@@ -106,7 +106,11 @@ bool Append(std::string_view ch, const SendFilterSettings& s, std::string& out) 
 
 SendFilterSettings SendFilterSettings::From(const TCommSetting& set, const TOptionValues& options) {
   SendFilterSettings s;
-  s.SkipText = cp932::toCp932(set.SendSkipText);
+  bool held = true;
+  s.SkipText = cp932::toCp932(set.SendSkipText, &held);
+  // No line sent holds a character that code page 932 lacks: such a text matches nothing, never the
+  // "?" that it would turn into.
+  if (!held) s.SkipText.clear();
   s.CutAfterComment = options.SendAfterComment == "N";
   s.NoSeqNumber = switchIsY(set.SendNoSeqNumber);
   s.NoFDecimal = switchIsY(set.SendNoFDecimal);

@@ -9,7 +9,9 @@
 #include "config/options.h"
 
 struct SendFilterSettings {
-  std::string SkipText;          // code page 932; every occurrence is sent as blanks
+  // Code page 932; every occurrence is sent as blanks. Empty when the set's text holds a character
+  // that code page 932 lacks (no line can hold it).
+  std::string SkipText;
   bool CutAfterComment = false;  // text after "'" or ";" outside a comment is not sent
   bool NoSeqNumber = false;      // the N word at the start of a line is not sent
   bool NoFDecimal = false;       // the point that ends an F word is not sent

@@ -86,6 +86,24 @@ std::string OspFileName(const std::string& documentPathUtf8) {
   return (dot == std::string::npos ? upper : upper.substr(0, dot)) + ".MIN";
 }
 
+std::string OspNameMissingCharacters(const std::string& documentPathUtf8) {
+  // The name after the last separator: the folder's characters never reach the NC.
+  const size_t slash = documentPathUtf8.find_last_of("/\\");
+  return cp932::missingCharacters(slash == std::string::npos ? documentPathUtf8 : documentPathUtf8.substr(slash + 1));
+}
+
+OspNameRefused::OspNameRefused(std::string missingCharacters)
+    : std::runtime_error("file name without a code page 932 form"), characters(std::move(missingCharacters)) {}
+
+std::string OspNameRefused::LogText() const {
+  // The log is code page 932 text: it names the characters by their code points.
+  return "  ﾌｧｲﾙ名にShift-JISで表せない文字｢" + cp932::codePointsText(characters) + "｣が有る為送信中止\n";
+}
+
+std::string OspNameRefused::Message() const {
+  return "NC機に送るﾌｧｲﾙ名にShift-JISで表せない文字｢" + characters + "｣があります｡\n送信を中止します｡";
+}
+
 std::string RepeatCountText(int count) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%03d", count);
@@ -405,6 +423,9 @@ void TSendProcedure::SendData(const ProgramSkipList* excluded) {
     } catch (const UnwritableCharacter& e) {
       RefuseUnwritable(e, false);
       return;
+    } catch (const OspNameRefused& e) {
+      Refuse(e.LogText(), e.Message(), false);
+      return;
     } catch (...) {
       AbortSendOnCaught(false);
       return;
@@ -437,6 +458,12 @@ TSendProcedure::PassEnd TSendProcedure::RunPass(const ProgramSkipList* excluded)
   filter_.SingleByteCode = state_.CodeMode.IsEia();
   const bool selectSend = switchIsY(o.SelectSend);
   CheckEiaText(excluded, selectSend);
+  const int setNo = SetNo();
+  const bool osp = setNo == 11 || setNo == 12;
+  if (osp) {
+    std::string missing = OspNameMissingCharacters(host_.documentPath());
+    if (!missing.empty()) throw OspNameRefused(std::move(missing));
+  }
 
   const int32_t total = ClampToInt32(host_.editorTextBytes() - 1);
   SendProgress.TotalBytes = total;
@@ -457,8 +484,7 @@ TSendProcedure::PassEnd TSendProcedure::RunPass(const ProgramSkipList* excluded)
   host_.setProgressPosition(0);
   host_.startEstimateTimer();
 
-  const int setNo = SetNo();
-  if (setNo == 11 || setNo == 12) {
+  if (osp) {
     if (!SendOspName()) return PassEnd::Stopped;
   } else if (SendStartChars(false) != send_result::GoOn) {
     return PassEnd::Stopped;
@@ -596,11 +622,13 @@ void TSendProcedure::CheckEiaText(const ProgramSkipList* excluded, bool selectSe
   }
 }
 
-void TSendProcedure::RefuseUnwritable(const UnwritableCharacter& e, bool dnc) {
-  Guarded([&] { Log(e.LogText()); });
+void TSendProcedure::RefuseUnwritable(const UnwritableCharacter& e, bool dnc) { Refuse(e.LogText(), e.Message(), dnc); }
+
+void TSendProcedure::Refuse(const std::string& logText, const std::string& message, bool dnc) {
+  Guarded([&] { Log(logText); });
   Guarded([&] {
     const TWindowBounds b = host_.mainWindowBounds();
-    prompts().show(Prompt::dialog(DialogType::Error, e.Message(), PromptButtons::Ok).at(b.Left + 50, b.Top + 50));
+    prompts().show(Prompt::dialog(DialogType::Error, message, PromptButtons::Ok).at(b.Left + 50, b.Top + 50));
   });
   EndOnError(dnc, true);
 }

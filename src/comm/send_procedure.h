@@ -44,6 +44,22 @@ inline bool IsSendHeaderLine(std::string_view line) {
 // .RBT .SSB .RPD, any case) and changed to ".MIN" otherwise. Code page 932 bytes.
 std::string OspFileName(const std::string& documentPathUtf8);
 
+// The characters of the document's file-name part that code page 932 lacks, as
+// cp932::missingCharacters names them; empty when OspFileName gives that name unchanged.
+std::string OspNameMissingCharacters(const std::string& documentPathUtf8);
+
+// An OSP set's send of a document whose file name holds a character that code page 932 lacks: the
+// NC would file the program under another name, with "?" in it, so the send stops before anything
+// goes out.
+struct OspNameRefused : std::runtime_error {
+  explicit OspNameRefused(std::string missingCharacters);
+  std::string characters;  // UTF-8
+  // "  ﾌｧｲﾙ名にShift-JISで表せない文字｢U+00E9｣が有る為送信中止\n"
+  std::string LogText() const;
+  // "NC機に送るﾌｧｲﾙ名にShift-JISで表せない文字｢é｣があります｡\n送信を中止します｡"
+  std::string Message() const;
+};
+
 // The repeat panel's text: "送信:" and the count in at least three digits ("送信:001").
 std::string RepeatCountText(int count);
 
@@ -147,6 +163,8 @@ class TSendProcedure {
   bool SendOspName();
   // An EIA send looks through every line that it is to send before anything goes out.
   void CheckEiaText(const ProgramSkipList* excluded, bool selectSend);
+  // The log line and the message of a refused send, then the error ending; an unattended run closes.
+  void Refuse(const std::string& logText, const std::string& message, bool dnc);
   // The selection send's skip state after line p (a header line starts or ends a skipped program).
   static bool Skips(bool skipping, int p, bool header, bool selectSend, const ProgramSkipList* excluded);
   void ShowRemaining();

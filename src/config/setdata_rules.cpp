@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "config/ini_file.h"
+#include "util/cp932.h"
 #include "util/program_folder.h"
 
 namespace config {
@@ -61,7 +62,14 @@ std::string readSetdataDirPath(const std::string& iniPath) {
   return limitStoredValue(ini.readString("SetdataPos", "DirPath", homeFolder()), 199);
 }
 
-bool isTestMailAddress(const std::string& address) { return address.find('@') != std::string::npos; }
+std::string missingCharacterText(const std::string& field, const std::string& characters) {
+  return "この文字は" + field + "に使えません｡\n" + characters + "\n(Shift-JISで表せない文字です)";
+}
+
+bool isTestMailAddress(const std::string& address) {
+  // The mail goes out in code page 932: a character it lacks would turn the address into another.
+  return address.find('@') != std::string::npos && cp932::missingCharacters(address).empty();
+}
 
 std::string testMailBody(const std::tm& t) {
   char buf[64];

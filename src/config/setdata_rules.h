@@ -40,12 +40,22 @@ bool isRefusedFolderKey(char32_t c);
 inline constexpr const char* kFolderKeyCaption = "確認";
 inline constexpr const char* kFolderKeyText = "この文字はﾌｫﾙﾀﾞ名に使えません｡\n/,;*?<>|";
 
+// Fields whose text the save refuses while it holds a character that code page 932 lacks: the skip
+// text would match the "?" that such a character becomes, the mail address would name another
+// mailbox.
+inline constexpr const char* kSkipTextField = "送信しない文字列";
+inline constexpr const char* kMailAddressField = "ﾒｰﾙｱﾄﾞﾚｽ";
+inline constexpr const char* kMissingCharacterCaption = "確認";
+// "この文字は" + field + "に使えません｡\n" + the characters + "\n(Shift-JISで表せない文字です)"
+std::string missingCharacterText(const std::string& field, const std::string& characters);
+
 // [SetdataPos] "DirPath": what the dialog shows back at its close. Default the home folder (for the
 // drive "C:"), at most 199 bytes of the file's encoding, cut between characters.
 std::string readSetdataDirPath(const std::string& iniPath);
 
 // The test mail.
-bool isTestMailAddress(const std::string& address);  // not empty and holds "@"
+// Not empty, holds "@" and no character that code page 932 lacks.
+bool isTestMailAddress(const std::string& address);
 inline constexpr const char* kTestMailCaption = "ﾃｽﾄ送信";
 inline constexpr const char* kTestMailAddressText = "ﾒｰﾙｱﾄﾞﾚｽ確認";
 // "yyyy/MM/dd H:mm:ss" + "\nﾃｽﾄ送信" (UTF-8).

@@ -3,6 +3,7 @@
 #include <iconv.h>
 
 #include <array>
+#include <cstdio>
 #include <cstring>
 #include <cstdint>
 #include <mutex>
@@ -277,6 +278,35 @@ std::string toCp932(std::string_view in, bool* lossless) {
   // back as U+3000), an escaped ASCII trail byte that lost its lead byte reads back as ASCII: the
   // bytes are lossless only when they decode to the very same text.
   if (lossless) *lossless = ok && toUtf8(out) == in;
+  return out;
+}
+
+std::string missingCharacters(std::string_view utf8) {
+  bool lossless = true;
+  toCp932(utf8, &lossless);
+  if (lossless) return {};
+  std::string found;
+  size_t i = 0;
+  while (i < utf8.size()) {
+    const size_t start = i;
+    nextUtf8(utf8, i);
+    const std::string_view ch = utf8.substr(start, i - start);
+    bool held = true;
+    toCp932(ch, &held);
+    if (!held && found.find(ch) == std::string::npos) found += ch;
+  }
+  return found.empty() ? std::string(utf8) : found;
+}
+
+std::string codePointsText(std::string_view utf8) {
+  std::string out;
+  size_t i = 0;
+  while (i < utf8.size()) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "U+%04X", static_cast<unsigned>(nextUtf8(utf8, i)));
+    if (!out.empty()) out += ' ';
+    out += buf;
+  }
   return out;
 }
 

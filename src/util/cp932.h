@@ -41,6 +41,15 @@ class PieceDecoder {
 // to exactly this text; an escaped byte next to a changed neighbour can make them read otherwise.
 std::string toCp932(std::string_view utf8, bool* lossless = nullptr);
 
+// What keeps toCp932 from being lossless, to name it to the user: the characters that CP932 lacks,
+// each once, in the order they first appear; the whole text when each character alone is held but
+// their bytes together read back otherwise. Empty exactly when toCp932 is lossless.
+std::string missingCharacters(std::string_view utf8);
+
+// The text's code points as "U+301C U+00E9", for a code page 932 text (a log line) that cannot hold
+// the characters themselves.
+std::string codePointsText(std::string_view utf8);
+
 // Whether the bytes are well-formed UTF-8 (no overlong forms, surrogates or code points past U+10FFFF).
 bool isUtf8(std::string_view bytes);
 

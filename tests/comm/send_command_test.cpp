@@ -95,6 +95,8 @@ TEST(MailNotice, SentOnlyWhenAllFourHold) {
       {"Y", "nc@example.jp", true, true},  {"N", "nc@example.jp", true, false},
       {"Y", "", true, false},              {"Y", "nc.example.jp", true, false},
       {"Y", "nc@example.jp", false, false}, {"y", "nc@example.jp", true, false},
+      // not to the address that "?" in place of the character would make
+      {"Y", "café@example.jp", true, false}, {"Y", "nc〜1@example.jp", true, false},
   };
   for (const Case& c : cases) {
     TCommSetting set;

@@ -4,6 +4,7 @@
 
 #include "comm/eia_check.h"
 #include "comm/send_filter.h"
+#include "support/temp_folder.h"
 #include "util/cp932.h"
 
 namespace {
@@ -107,6 +108,33 @@ TEST(SendFilterState, FromSettings) {
   EXPECT_FALSE(s.CutAfterComment);
   o.SendAfterComment = "N";
   EXPECT_TRUE(SendFilterSettings::From(set, o).CutAfterComment);
+}
+
+// A never-sent text can only match what a line sent holds, and no line holds a character that code
+// page 932 lacks: such a text matches nothing rather than the "?" it would turn into. Also when a
+// "Setting.ini" written as UTF-8 with its mark, or a value stored as the mark and UTF-8, holds it.
+TEST(SendFilterState, ASkipTextThatCodePage932CannotHoldMatchesNothing) {
+  TempFolder dir;
+  const std::string path = dir.file("Setting.ini");
+  struct Case {
+    const char* name;
+    std::string file;
+    std::string skip;  // what the filters match, code page 932
+  } cases[] = {
+      {"waveDashInUtf8File", "\xEF\xBB\xBF[Send1]\r\nSendMsg=〜\r\n", ""},
+      {"accentInUtf8File", "\xEF\xBB\xBF[Send1]\r\nSendMsg=É\r\n", ""},
+      {"partlyHeldInUtf8File", "\xEF\xBB\xBF[Send1]\r\nSendMsg=(〜)\r\n", ""},
+      {"markedValueInCp932File", "[Send1]\r\nSendMsg=\xEF\xBB\xBF〜\r\n", ""},
+      {"questionMarkInUtf8File", "\xEF\xBB\xBF[Send1]\r\nSendMsg=?\r\n", "?"},
+      {"kanjiInUtf8File", "\xEF\xBB\xBF[Send1]\r\nSendMsg=(工具)\r\n", cp932::toCp932("(工具)")},
+      {"kanjiInCp932File", "[Send1]\r\nSendMsg=" + cp932::toCp932("(工具)") + "\r\n", cp932::toCp932("(工具)")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeBytes(path, c.file);
+    const TCommSetting set = config::readCommSetting(path, 1);
+    EXPECT_EQ(SendFilterSettings::From(set, TOptionValues{}).SkipText, c.skip);
+  }
 }
 
 // What an EIA send refuses: the first character that the filters leave outside a comment and that

@@ -185,6 +185,7 @@ TEST_F(SendTest, OspSetSendsTheFileNameLineInsteadOfTheStartCode) {
       {"/data/prog.sub", "PROG.SUB"},
       {"/data/a.b.Rpd", "A.B.RPD"},
       {"/data/noext", "NOEXT.MIN"},
+      {"/data/加工〜A/o1234.nc", "O1234.MIN"},  // the folder never reaches the NC
   };
   for (int n : {11, 12}) {
     for (const Case& c : cases) {
@@ -206,6 +207,38 @@ TEST_F(SendTest, OspSetSendsTheFileNameLineInsteadOfTheStartCode) {
   }
 }
 
+// The NC files the program under the name it receives: a name with a character that code page 932
+// lacks would reach it with "?" in that place, so the send stops before anything goes out.
+TEST_F(SendTest, AnOspNameThatCodePage932CannotHoldStopsTheSend) {
+  UseSetNo(11);
+  set.SendStartChar = 1;
+  const struct {
+    const char* path;
+    std::string missing;
+    std::string logged;  // the log is code page 932 text
+  } cases[] = {{"/data/o1234〜.nc", "〜", "U+301C"}, {"/data/café.min", "é", "U+00E9"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    host.docPath = c.path;
+    SetText("G1");
+    line.clearWritten();
+    prompts_.shown.clear();
+    host.endings.clear();
+    host.closeProgramCalls = 0;
+    state.CloseAfterTransfer = true;
+    Send();
+    EXPECT_EQ(line.written(), "");
+    EXPECT_EQ(LastLogs(2), (std::vector<std::string>{"  ﾌｧｲﾙ名にShift-JISで表せない文字｢" + c.logged + "｣が有る為送信中止",
+                                                     "  送信中にｴﾗｰが発生した為中止"}));
+    ASSERT_EQ(prompts_.shown.size(), 1u);  // not even the start is asked for
+    EXPECT_EQ(prompts_.shown[0].text,
+              "NC機に送るﾌｧｲﾙ名にShift-JISで表せない文字｢" + c.missing + "｣があります｡\n送信を中止します｡");
+    EXPECT_EQ(host.endings, std::vector<bool>{false});
+    EXPECT_EQ(host.closeProgramCalls, 1);
+    EXPECT_FALSE(line.isOpen());
+  }
+}
+
 TEST_F(SendTest, OspNameCharactersWaitTheSetsPause) {
   UseSetNo(11);
   set.SendWaitMs = 10;
@@ -221,6 +254,13 @@ TEST(OspFileNameRule, UpperCasesNameAndKeepsDoubleByteCharacters) {
   // "表" ends in the byte 0x5C in code page 932: it is no folder separator.
   EXPECT_EQ(OspFileName("/d/表x.min"), cp932::toCp932("表X.MIN"));
   EXPECT_EQ(OspFileName("無題"), cp932::toCp932("無題.MIN"));
+}
+
+TEST(OspFileNameRule, OnlyTheNamesOwnCharactersCanBeMissing) {
+  EXPECT_EQ(OspNameMissingCharacters("/home/加工〜A/o1234.nc"), "");
+  EXPECT_EQ(OspNameMissingCharacters("c:\\加工〜A\\o1234.nc"), "");
+  EXPECT_EQ(OspNameMissingCharacters("/home/nc/o1〜2〜é.nc"), "〜é");
+  EXPECT_EQ(OspNameMissingCharacters("café"), "é");
 }
 
 TEST(LineEnds, BytesOfEveryType) {

@@ -767,6 +767,31 @@ TEST_P(ModemLineOffInAPause, EndsTheSend) {
 
 INSTANTIATE_TEST_SUITE_P(DsrOrCd, ModemLineOffInAPause, ::testing::Bool());
 
+// ---------------------------------------------------------------- the never-sent text
+
+// A never-sent text with a character that code page 932 lacks (the wave dash that Japanese input
+// methods type, an accented letter) matches nothing: the program goes out as with no such text,
+// never with the "?" it would turn into blanked. A "?" typed as the text blanks every "?".
+TEST_F(SendRun, ASkipTextMatchesOnlyWhatTheProgramCanHold) {
+  const std::string program = "O1000(A?B)\nG01X10.\nM30\n";
+  const struct {
+    const char* skip;
+    std::string sent;
+  } cases[] = {
+      {"〜", program}, {"é", program}, {"É", program}, {"A〜", program}, {"", program},
+      {"?", "O1000(A B)\nG01X10.\nM30\n"},
+  };
+  SetText("O1000(A?B)\r\nG01X10.\r\nM30");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.skip);
+    set.SendSkipText = c.skip;
+    line.clearWritten();
+    Send();
+    EXPECT_EQ(line.written(), c.sent);
+    EXPECT_TRUE(state.EndedNormally);
+  }
+}
+
 // ---------------------------------------------------------------- characters that EIA cannot write
 
 // An EIA send looks through the whole text before anything goes out: a character outside a

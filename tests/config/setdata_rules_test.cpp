@@ -245,6 +245,8 @@ TEST(TestMail, AddressBodyAndResults) {
   EXPECT_TRUE(config::isTestMailAddress("nc@example.com"));
   EXPECT_FALSE(config::isTestMailAddress("abc"));
   EXPECT_FALSE(config::isTestMailAddress(""));
+  EXPECT_FALSE(config::isTestMailAddress("café@example.com"));  // would reach "caf?@example.com"
+  EXPECT_TRUE(config::isTestMailAddress("加工@example.com"));
   std::tm t{};
   t.tm_year = 2024 - 1900, t.tm_mon = 2, t.tm_mday = 5, t.tm_hour = 7, t.tm_min = 4, t.tm_sec = 9;
   EXPECT_EQ(config::testMailBody(t), "2024/03/05 7:04:09\nﾃｽﾄ送信");

@@ -69,14 +69,16 @@ class ProgramHome {
   QString path() const { return dir_.path(); }
   QString file(const QString& name) const { return dir_.filePath(name); }
 
-  // Writes Setting.ini with the given keys per section (UTF-8 in, CP932 on disk).
-  void writeSettings(const std::map<std::string, std::map<std::string, std::string>>& sections) {
+  // Writes Setting.ini with the given keys per section (UTF-8 in, CP932 on disk; with utf8Mark the
+  // file is UTF-8 behind its byte-order mark).
+  void writeSettings(const std::map<std::string, std::map<std::string, std::string>>& sections,
+                     bool utf8Mark = false) {
     std::string text;
     for (const auto& [section, keys] : sections) {
       text += "[" + section + "]\r\n";
       for (const auto& [key, value] : keys) text += key + "=" + value + "\r\n";
     }
-    writeBytes(file("Setting.ini"), QByteArray::fromStdString(cp932::toCp932(text)));
+    writeBytes(file("Setting.ini"), QByteArray::fromStdString(utf8Mark ? "\xEF\xBB\xBF" + text : cp932::toCp932(text)));
   }
 
   QByteArray log(const char* suffix) const { return readAll(file(QString("TesvoV3") + suffix)); }

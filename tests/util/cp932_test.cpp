@@ -78,6 +78,33 @@ TEST(Cp932, CharactersCp932LacksAreReported) {
   EXPECT_FALSE(lossless);
 }
 
+// What to name when a text cannot go out as it stands: each character CP932 lacks once, or the whole
+// text when only its bytes together read back otherwise; nothing when it goes out as it stands.
+TEST(Cp932, MissingCharactersNameWhatIsNotLossless) {
+  const struct {
+    std::string text;
+    std::string missing;
+  } cases[] = {
+      {"O1000(A?B)", ""},
+      {"加工～A", ""},  // U+FF5E, which CP932 holds
+      {"加工〜A", "〜"},  // U+301C, which it lacks
+      {"é〜É〜é", "é〜É"},
+      {cp932::toUtf8("X\x81") + "@", cp932::toUtf8("X\x81") + "@"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(cp932::missingCharacters(c.text), c.missing) << c.text;
+    bool lossless = false;
+    cp932::toCp932(c.text, &lossless);
+    EXPECT_EQ(lossless, c.missing.empty()) << c.text;
+  }
+}
+
+TEST(Cp932, CodePointsText) {
+  EXPECT_EQ(cp932::codePointsText("〜é"), "U+301C U+00E9");
+  EXPECT_EQ(cp932::codePointsText("A\xF0\x9F\x94\xA7"), "U+0041 U+1F527");
+  EXPECT_EQ(cp932::codePointsText(""), "");
+}
+
 // Text that holds a kept stray byte can be edited so that its bytes read back as other text: a lead
 // byte escape that meets a trail byte after a deleted line break, or one before a lead escape.
 TEST(Cp932, BytesThatReadBackAsOtherTextAreNotLossless) {

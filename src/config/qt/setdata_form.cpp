@@ -662,7 +662,8 @@ TCommSetting TSetdataForm::editedSet(int waitMs) const {
 }
 
 void TSetdataForm::Button1Click() {
-  // The wait time is checked before anything is taken over, so a refused save changes nothing.
+  // The wait time and the texts are checked before anything is taken over, so a refused save
+  // changes nothing.
   int waitMs = 0;
   switch (config::parseWaitTime(ss(SendBox10->text()), waitMs)) {
     case config::WaitTimeCheck::Empty:
@@ -678,6 +679,16 @@ void TSetdataForm::Button1Click() {
       return;
     case config::WaitTimeCheck::Ok:
       break;
+  }
+  for (auto [edit, field] : {std::pair{OpLab1, config::kSkipTextField}, std::pair{OpLab5, config::kMailAddressField}}) {
+    const std::string missing = cp932::missingCharacters(ss(edit->text()));
+    if (missing.empty()) continue;
+    PageControl1->setCurrentWidget(TabSheet3);
+    edit->setFocus();
+    prompts().show(Prompt::box(config::kMissingCharacterCaption, config::missingCharacterText(field, missing),
+                               PromptButtons::Ok, PromptIcon::Exclamation));
+    edit->setFocus();
+    return;
   }
   const int n = config::validSetNo(CurrentSetNo);
   const std::string path = config::settingIniPath();

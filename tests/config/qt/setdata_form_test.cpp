@@ -387,6 +387,67 @@ class SetdataFormTest : public QObject {
     QCOMPARE(CommSettings[1].Name, std::string("changed"));
   }
 
+  // The skip text and the mail address cannot keep a character that Shift-JIS lacks (it would go
+  // out as "?"): the save names it, shows the field and changes nothing, whether it was typed,
+  // pasted or read from a Setting.ini written as UTF-8. A real "?" is a skip text like any other.
+  void charactersShiftJisLacksAreRefusedAtTheSave() {
+    const std::string before = "\xEF\xBB\xBF[Send1]\r\nSendMsg=〜\r\n";
+    writeBytes(settingPath, before);
+    config::loadCommSetting(settingPath, 1);
+    showDialog();
+    QCOMPARE(dialog->OpLab1->text(), QString("〜"));
+    const TCommSetting stored = CommSettings[1];
+    dialog->Edit1->setText("changed");
+    // The skip text typed (its last character as an input method hands it over) or pasted.
+    const struct {
+      const char* typed;
+      const char* committed;
+      const char* pasted;
+      const char* address;
+      QLineEdit* field;
+      std::string text;
+    } refused[] = {
+        {nullptr, nullptr, nullptr, "", dialog->OpLab1,
+         "この文字は送信しない文字列に使えません｡\n〜\n(Shift-JISで表せない文字です)"},
+        {"g04", "é", nullptr, "", dialog->OpLab1,
+         "この文字は送信しない文字列に使えません｡\nÉ\n(Shift-JISで表せない文字です)"},
+        {nullptr, nullptr, "〜(〜)", "", dialog->OpLab1,
+         "この文字は送信しない文字列に使えません｡\n〜\n(Shift-JISで表せない文字です)"},
+        {"?", nullptr, nullptr, "café@example.jp", dialog->OpLab5,
+         "この文字はﾒｰﾙｱﾄﾞﾚｽに使えません｡\né\n(Shift-JISで表せない文字です)"},
+    };
+    for (const auto& c : refused) {
+      fakePrompts.shown.clear();
+      if (c.typed || c.pasted) dialog->OpLab1->clear();
+      dialog->PageControl1->setCurrentWidget(dialog->TabSheet3);
+      dialog->OpLab1->setFocus();
+      if (c.typed) QTest::keyClicks(dialog->OpLab1, c.typed);
+      if (c.committed) {
+        QInputMethodEvent commit;
+        commit.setCommitString(QString::fromUtf8(c.committed));
+        QApplication::sendEvent(dialog->OpLab1, &commit);
+      }
+      if (c.pasted) dialog->OpLab1->insert(QString::fromUtf8(c.pasted));
+      dialog->OpLab5->setText(QString::fromUtf8(c.address));
+      dialog->PageControl1->setCurrentIndex(0);
+      dialog->Button1Click();
+      QCOMPARE(promptTexts(), "確認:" + c.text + "|");
+      QCOMPARE(fakePrompts.shown[0].icon, PromptIcon::Exclamation);
+      QCOMPARE(dialog->PageControl1->currentWidget(), dialog->TabSheet3);
+      QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(c.field));
+      QVERIFY(CommSettings[1] == stored);
+      QCOMPARE(readBytes(settingPath), before);
+      QVERIFY(dialog->Button1->isEnabled());
+    }
+    fakePrompts.shown.clear();
+    dialog->OpLab5->setText("nc@example.jp");
+    dialog->Button1Click();
+    QCOMPARE(promptTexts(), std::string());
+    QCOMPARE(CommSettings[1].SendSkipText, std::string("?"));
+    QCOMPARE(setting().readString("Send1", "SendMsg", ""), std::string("?"));
+    QCOMPARE(CommSettings[1].Name, std::string("changed"));
+  }
+
   void aSendCodeOutsideTheListShowsIso() {
     for (const char* code : {"9", "-1"}) {
       std::ofstream(settingPath) << "[Send1]\r\nCode=" << code << "\r\n";

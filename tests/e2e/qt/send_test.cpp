@@ -11,6 +11,12 @@ std::map<std::string, std::map<std::string, std::string>> sendSet(const QString&
   return {{"Send1", {{"Port", port.toStdString()}, {"Speed", "5"}, {"Code", code}, {"Signal", "0"},
                      {"StartChar", "1"}, {"EndChar", "0"}, {"CRLF_Type", "0"}}}};
 }
+
+// More of the set's send keys, and whether "Setting.ini" is UTF-8 behind its mark.
+struct SetFile {
+  std::map<std::string, std::string> sendKeys;
+  bool utf8Mark = false;
+};
 }  // namespace
 
 class SendTest : public QObject {
@@ -18,11 +24,13 @@ class SendTest : public QObject {
 
   // logLines: lines that the log must hold as well.
   void sendAndCheck(const char* code, const QByteArray& program, const QStringList& ncSteps,
-                    const QByteArray& expected, const QStringList& logLines = {}) {
+                    const QByteArray& expected, const QStringList& logLines = {}, const SetFile& setFile = {}) {
     ProgramHome home;
     NcSim nc(home.path());
     QVERIFY(nc.start(ncSteps));
-    home.writeSettings(sendSet(nc.port(), code));
+    auto sections = sendSet(nc.port(), code);
+    sections["Send1"].insert(setFile.sendKeys.begin(), setFile.sendKeys.end());
+    home.writeSettings(sections, setFile.utf8Mark);
     writeBytes(home.file("a.nc"), program);
     Run r = runProgram(home, {"S=" + home.file("a.nc"), "N=1", "END"});
     QVERIFY2(r.finished, "the program did not end by itself");
@@ -64,6 +72,21 @@ class SendTest : public QObject {
     // EIA sends no line end before the start code.
     sendAndCheck("1", kProgram, {"wait-open", "sleep:300", "sendhex:11", "wait-close"},
                  QByteArray::fromHex("0b 46 01 20 20 20 80 67 20 01 37 01 20 6b 80 54 13 20 80 80 0b"));
+  }
+
+  void aSkipTextThatShiftJisCannotHoldBlanksNothing() {
+    // "Setting.ini" in UTF-8 with its mark: the wave dash that Japanese input methods type matches
+    // nothing on the wire (it never turns into a "?" that blanks the program's own); a "?" does.
+    const QByteArray program = "O1000(A?B)\r\nG01X10.\r\nM30\r\n";
+    const struct {
+      const char* skip;
+      QByteArray sent;
+    } cases[] = {{"〜", "\n%O1000(A?B)\nG01X10.\nM30\n\n%"}, {"?", "\n%O1000(A B)\nG01X10.\nM30\n\n%"}};
+    for (const auto& c : cases) {
+      sendAndCheck("0", program, {"wait-open", "sleep:300", "sendhex:11", "wait-close"}, iso(c.sent), {},
+                   SetFile{{{"SendMsg", c.skip}}, true});
+      QVERIFY2(!QTest::currentTestFailed(), c.skip);
+    }
   }
 
   void theNcPausesAndResumesAndEveryByteArrivesOnce() {
