@@ -95,6 +95,28 @@ std::string WindowTransferHost::editorLine(int index) {
   return cp932::toCp932(form_->RichEdit1->lineTextUtf8(index));
 }
 
+std::string WindowTransferHost::editorLineLacks(int index) {
+  return cp932::missingCharacters(form_->RichEdit1->lineTextUtf8(index));
+}
+
+int WindowTransferHost::nextLineLacking(int from) {
+  // Only a line with a byte past ASCII can hold such a character: a program of plain NC words is
+  // looked through at memory speed, without a line's conversion.
+  NcEditor* e = form_->RichEdit1;
+  const std::string_view text = e->textView();
+  const int lines = e->lineCountAll();
+  for (int line = std::max(from, 0); line < lines;) {
+    const size_t start = static_cast<size_t>(e->SendScintilla(QsciScintilla::SCI_POSITIONFROMLINE, line));
+    const auto wide = std::find_if(text.begin() + static_cast<long>(std::min(start, text.size())), text.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    if (wide == text.end()) return -1;
+    line = static_cast<int>(e->SendScintilla(QsciScintilla::SCI_LINEFROMPOSITION, static_cast<long>(wide - text.begin())));
+    if (!editorLineLacks(line).empty()) return line;
+    ++line;
+  }
+  return -1;
+}
+
 std::string WindowTransferHost::documentPath() { return form_->SaveDialogFileName; }
 int WindowTransferHost::breakpointLine() { return form_->Document.BreakpointLine; }
 bool WindowTransferHost::isDocumentModified() { return form_->RichEdit1->isModified(); }

@@ -32,6 +32,8 @@ class WindowTransferHost : public TransferHost {
   std::optional<std::string> askAutoSelectNumber() override;
   int editorLineCount() override;
   std::string editorLine(int index) override;
+  std::string editorLineLacks(int index) override;
+  int nextLineLacking(int from) override;
   std::string documentPath() override;
   int breakpointLine() override;
   bool isDocumentModified() override;

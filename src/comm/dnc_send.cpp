@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "comm/code_page_check.h"
 #include "comm/dnc_words.h"
 #include "comm/transfer_state.h"
 #include "util/cp932.h"
@@ -57,8 +58,8 @@ void TDncSend::SendDnc() {
     PassEnd end;
     try {
       end = RunPass();
-    } catch (const UnwritableCharacter& e) {
-      send_.RefuseUnwritable(e, true);
+    } catch (const SendRefusal& e) {
+      send_.Refuse(e, true);
       return;
     } catch (const nc_numbers::UnreadableNumber& e) {
       // A refusal like the others, and a run that cannot go on: an unattended one ends too.
@@ -305,6 +306,7 @@ bool TDncSend::SendLine(int m, const std::string& line) {
   const bool endsInLf = !line.empty() && line.back() == '\n';
   const bool eia = state_.CodeMode.IsEia();
   if (eia) CheckEiaLine(m, line, filter_, state_.InComment);
+  else if (std::string lacking = host_.editorLineLacks(m - 1); !lacking.empty()) throw LackingCharacter(m, lacking);
 
   out_.clear();
   // A lone "%" is not sent at all: no remainder, no line end, no step wait.
@@ -318,6 +320,9 @@ bool TDncSend::SendLine(int m, const std::string& line) {
     const std::size_t at = comment == std::string_view::npos ? sent.size() : comment;
     const bool restInComment = at < sent.size() ? false : state_.InComment;
     if (eia) CheckEiaRemainder(callRestLine_, dnc_.CallRest, filter_, restInComment);
+    // The remainder is the call line's; a character of it that code page 932 lacks is refused here.
+    else if (std::string lacking = host_.editorLineLacks(callRestLine_ - 1); !lacking.empty())
+      throw LackingCharacter(callRestLine_, lacking);
     rest_.clear();
     FilterCallRemainder(dnc_.CallRest, filter_, restInComment, rest_);
     if (send_.WriteData(sent.substr(0, at), phase::DncDataChar)) return false;

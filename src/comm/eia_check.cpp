@@ -25,7 +25,7 @@ bool EiaWritable(std::string_view ch) {
 }
 
 UnwritableCharacter::UnwritableCharacter(int lineNo, std::string_view ch)
-    : std::runtime_error("character without an EIA code"), line(lineNo), shown(Shown(ch)) {}
+    : SendRefusal("character without an EIA code"), line(lineNo), shown(Shown(ch)) {}
 
 std::string UnwritableCharacter::LogText() const {
   return "  EIAｺｰﾄﾞにない文字｢" + shown + "｣(" + std::to_string(line) + "行目)の為送信中止\n";

@@ -4,6 +4,7 @@
 #include <array>
 #include <deque>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -42,6 +43,10 @@ class FakeTransferHost : public TransferHost {
 
   int editorLineCount() override { return static_cast<int>(lines.size()); }
   std::string editorLine(int index) override { return lines.at(static_cast<size_t>(index)); }
+  std::string editorLineLacks(int index) override {
+    const auto at = lacking.find(index);
+    return at == lacking.end() ? std::string() : at->second;
+  }
   std::string documentPath() override { return docPath; }
   int breakpointLine() override { return breakpoint; }
   bool isDocumentModified() override { return modified; }
@@ -110,6 +115,9 @@ class FakeTransferHost : public TransferHost {
   // Runs while the port-switch dialog is up, before it answers.
   std::function<void()> onAskAutoSelectNumber;
   std::vector<std::string> lines;
+  // Line index -> the characters that the editor's line held and code page 932 lacks (its entry in
+  // `lines` then holds "?" for them).
+  std::map<int, std::string> lacking;
 
   std::string docPath = "無題";
   int breakpoint = -1;

@@ -6,6 +6,7 @@
 #include <exception>
 #include <limits>
 
+#include "comm/code_page_check.h"
 #include "comm/comm_log.h"
 #include "comm/send_progress.h"
 #include "comm/split_selection.h"
@@ -93,7 +94,7 @@ std::string OspNameMissingCharacters(const std::string& documentPathUtf8) {
 }
 
 OspNameRefused::OspNameRefused(std::string missingCharacters)
-    : std::runtime_error("file name without a code page 932 form"), characters(std::move(missingCharacters)) {}
+    : SendRefusal("file name without a code page 932 form"), characters(std::move(missingCharacters)) {}
 
 std::string OspNameRefused::LogText() const {
   // The log is code page 932 text: it names the characters by their code points.
@@ -420,11 +421,8 @@ void TSendProcedure::SendData(const ProgramSkipList* excluded) {
     PassEnd end;
     try {
       end = RunPass(excluded);
-    } catch (const UnwritableCharacter& e) {
-      RefuseUnwritable(e, false);
-      return;
-    } catch (const OspNameRefused& e) {
-      Refuse(e.LogText(), e.Message(), false);
+    } catch (const SendRefusal& e) {
+      Refuse(e, false);
       return;
     } catch (...) {
       AbortSendOnCaught(false);
@@ -458,6 +456,7 @@ TSendProcedure::PassEnd TSendProcedure::RunPass(const ProgramSkipList* excluded)
   filter_.SingleByteCode = state_.CodeMode.IsEia();
   const bool selectSend = switchIsY(o.SelectSend);
   CheckEiaText(excluded, selectSend);
+  CheckCodePageText(excluded, selectSend);
   const int setNo = SetNo();
   const bool osp = setNo == 11 || setNo == 12;
   if (osp) {
@@ -622,13 +621,25 @@ void TSendProcedure::CheckEiaText(const ProgramSkipList* excluded, bool selectSe
   }
 }
 
-void TSendProcedure::RefuseUnwritable(const UnwritableCharacter& e, bool dnc) { Refuse(e.LogText(), e.Message(), dnc); }
+void TSendProcedure::CheckCodePageText(const ProgramSkipList* excluded, bool selectSend) {
+  if (state_.CodeMode.IsEia()) return;
+  const int lines = TextLineCount();
+  bool skipping = false;
+  int followed = 0;  // lines whose skip state `skipping` has taken in
+  for (int i = host_.nextLineLacking(0); i >= 0 && i < lines; i = host_.nextLineLacking(i + 1)) {
+    if (selectSend) {
+      for (; followed <= i; ++followed)
+        skipping = Skips(skipping, followed + 1, IsSendHeaderLine(host_.editorLine(followed)), selectSend, excluded);
+    }
+    if (!skipping) throw LackingCharacter(i + 1, host_.editorLineLacks(i));
+  }
+}
 
-void TSendProcedure::Refuse(const std::string& logText, const std::string& message, bool dnc) {
-  Guarded([&] { Log(logText); });
+void TSendProcedure::Refuse(const SendRefusal& e, bool dnc) {
+  Guarded([&] { Log(e.LogText()); });
   Guarded([&] {
     const TWindowBounds b = host_.mainWindowBounds();
-    prompts().show(Prompt::dialog(DialogType::Error, message, PromptButtons::Ok).at(b.Left + 50, b.Top + 50));
+    prompts().show(Prompt::dialog(DialogType::Error, e.Message(), PromptButtons::Ok).at(b.Left + 50, b.Top + 50));
   });
   EndOnError(dnc, true);
 }

@@ -16,6 +16,7 @@
 #include "comm/comm_engine.h"
 #include "comm/eia_check.h"
 #include "comm/send_filter.h"
+#include "comm/send_refusal.h"
 
 class ProgramSkipList;
 
@@ -51,13 +52,13 @@ std::string OspNameMissingCharacters(const std::string& documentPathUtf8);
 // An OSP set's send of a document whose file name holds a character that code page 932 lacks: the
 // NC would file the program under another name, with "?" in it, so the send stops before anything
 // goes out.
-struct OspNameRefused : std::runtime_error {
+struct OspNameRefused : SendRefusal {
   explicit OspNameRefused(std::string missingCharacters);
   std::string characters;  // UTF-8
   // "  ﾌｧｲﾙ名にShift-JISで表せない文字｢U+00E9｣が有る為送信中止\n"
-  std::string LogText() const;
+  std::string LogText() const override;
   // "NC機に送るﾌｧｲﾙ名にShift-JISで表せない文字｢é｣があります｡\n送信を中止します｡"
-  std::string Message() const;
+  std::string Message() const override;
 };
 
 // The repeat panel's text: "送信:" and the count in at least three digits ("送信:001").
@@ -129,9 +130,8 @@ class TSendProcedure {
   // The lines of the editor's text that a send walks: all of them but the empty line after a final
   // line break.
   int TextLineCount();
-  // The refusal of a character that the code cannot write: its log line and message, then the
-  // error ending; an unattended run closes.
-  void RefuseUnwritable(const UnwritableCharacter& e, bool dnc);
+  // A refused send: its log line and message, then the error ending; an unattended run closes.
+  void Refuse(const SendRefusal& e, bool dnc);
   // The title and the modified mark after a transfer: title mode 1 and no mark for an unmodified
   // document; an edited one keeps its title mode 4 and "<変更>".
   void ShowTitleAfterTransfer();
@@ -163,8 +163,9 @@ class TSendProcedure {
   bool SendOspName();
   // An EIA send looks through every line that it is to send before anything goes out.
   void CheckEiaText(const ProgramSkipList* excluded, bool selectSend);
-  // The log line and the message of a refused send, then the error ending; an unattended run closes.
-  void Refuse(const std::string& logText, const std::string& message, bool dnc);
+  // An ISO or ASCII send stops before anything goes out when a line that it is to send holds a
+  // character that code page 932 lacks (LackingCharacter).
+  void CheckCodePageText(const ProgramSkipList* excluded, bool selectSend);
   // The selection send's skip state after line p (a header line starts or ends a skipped program).
   static bool Skips(bool skipping, int p, bool header, bool selectSend, const ProgramSkipList* excluded);
   void ShowRemaining();

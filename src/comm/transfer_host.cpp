@@ -28,6 +28,15 @@ int64_t TransferHost::editorTextBytes() {
   return n > 0 ? total + 2 * static_cast<int64_t>(n - 1) : 0;
 }
 
+std::string TransferHost::editorLineLacks(int) { return {}; }
+
+int TransferHost::nextLineLacking(int from) {
+  const int n = editorLineCount();
+  for (int i = std::max(from, 0); i < n; ++i)
+    if (!editorLineLacks(i).empty()) return i;
+  return -1;
+}
+
 void TransferHost::waitForHandle(int, bool, int) { sleepMs(1); }
 
 bool TransferHost::sleepMsUnless(int ms, const std::function<bool()>& stop) {

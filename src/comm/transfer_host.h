@@ -76,6 +76,12 @@ class TransferHost {
   // The length of the editor's text in code page 932 bytes, each line break counted as two. The
   // default adds up the lines; a window that knows it faster may say so.
   virtual int64_t editorTextBytes();
+  // The characters of line `index` that code page 932 lacks, each once (cp932::missingCharacters),
+  // which editorLine() gives as "?". The default: none, for lines that are bytes already.
+  virtual std::string editorLineLacks(int index);
+  // The first line from `from` on (0-based) that holds such a character; -1 for none. The default
+  // asks editorLineLacks line by line; a window that can look through its text faster may say so.
+  virtual int nextLineLacking(int from);
   // The document's path: the save dialog's file name (UTF-8; "無題" for a new document).
   virtual std::string documentPath() = 0;
   // The breakpoint line of the gutter, 1-based; -1 when there is none.

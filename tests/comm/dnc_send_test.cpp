@@ -367,6 +367,34 @@ TEST_F(DncRun, AnEiaRunStopsBeforeALineThatEiaCannotWrite) {
   }
 }
 
+// A line with a character that code page 932 lacks stops the run before it goes out, as EIA's
+// refusal does; so does a call line whose remainder would carry one.
+TEST_F(DncRun, ARunStopsBeforeALineWithACharacterThatCodePage932Lacks) {
+  struct Case {
+    const char* text;
+    int lacking;  // the line's index
+    const char* wire;
+    int named;
+  } cases[] = {
+      {"O1\nX1\nY2(A?)\nM30", 2, "O1\nX1\n", 3},
+      {"O1\nG90 M98 P10 (?)\nM30\nO10\nG1\nM99", 1, "O1\n", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    host.closeProgramCalls = 0;
+    state.CloseAfterTransfer = true;
+    host.lacking = {{c.lacking, "〜"}};
+    RunAgain(c.text);
+    host.lacking.clear();
+    EXPECT_EQ(line.written(), c.wire);
+    const std::string at = "(" + std::to_string(c.named) + "行目)";
+    ExpectRefused("  Shift-JISで表せない文字｢U+301C｣" + at + "の為送信中止", "  DNC送信中にｴﾗｰが発生した為中止",
+                  "Shift-JISで表せない文字｢〜｣があります｡" + at + "\n送信を中止します｡");
+    EXPECT_EQ(host.closeProgramCalls, 1);
+    ExpectEnded(false);
+  }
+}
+
 // The NC's side goes away while it holds the run paused: the run ends as on a lost line.
 class DncLineLostInAPause : public DncRun, public ::testing::WithParamInterface<bool> {};
 

@@ -834,6 +834,47 @@ TEST_F(SendRun, AnEiaSendRefusesATextWithACharacterThatEiaCannotWrite) {
   }
 }
 
+// A character of the program that code page 932 lacks (a wave dash from an input method) would reach
+// the NC as "?": an ISO or ASCII send stops before anything goes out and names the line and the
+// character; a program that the selection send leaves out is not looked at, and EIA leaves such a
+// character out of a comment as any other that it cannot write.
+TEST_F(SendRun, ASendRefusesACharacterThatCodePage932Lacks) {
+  struct Case {
+    int code;
+    bool selectSecond;  // the selection send leaves out O2, which holds the character
+    std::string wire;   // empty: refused
+  } cases[] = {{0, false, ""}, {2, false, ""}, {2, true, "O1\nG1\n"}, {1, false, "O1\nG1\nO2(AB)\n"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.code) + (c.selectSecond ? " selection" : ""));
+    set.SendCode = c.code;
+    options.SelectSend = c.selectSecond ? "Y" : "N";
+    SetText("O1\r\nG1\r\nO2(A?B)");
+    host.lacking = {{2, "〜"}};
+    ProgramSkipList excluded;
+    excluded.add(3, "O2(A?B)");
+    line.clearWritten();
+    prompts_.shown.clear();
+    host.endings.clear();
+    host.finishingTimerStarts = 0;
+    host.closeProgramCalls = 0;
+    state.CloseAfterTransfer = c.wire.empty();
+    Send(c.selectSecond ? &excluded : nullptr);
+    host.lacking.clear();
+    if (!c.wire.empty()) {
+      EXPECT_EQ(line.written(), c.code == 1 ? EiaBytes(c.wire) : c.wire);
+      ExpectEnded(true);
+      continue;
+    }
+    EXPECT_EQ(line.written(), "");
+    EXPECT_EQ(LastLogs(2), (std::vector<std::string>{"  Shift-JISで表せない文字｢U+301C｣(3行目)の為送信中止",
+                                                     "  送信中にｴﾗｰが発生した為中止"}));
+    ASSERT_EQ(prompts_.shown.size(), 1u);  // not even the start is asked for
+    EXPECT_EQ(prompts_.shown[0].text, "Shift-JISで表せない文字｢〜｣があります｡(3行目)\n送信を中止します｡");
+    EXPECT_EQ(host.closeProgramCalls, 1);
+    ExpectEnded(false);
+  }
+}
+
 // What EIA cannot write inside a comment is left out (a double-byte character whole), a TAB goes
 // nowhere, and a program that the selection send leaves out is not looked at.
 TEST_F(SendRun, AnEiaSendSendsCommentsTabsAndWhatItSends) {

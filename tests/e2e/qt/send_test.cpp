@@ -89,6 +89,13 @@ class SendTest : public QObject {
     }
   }
 
+  void aJapaneseCommentGoesOutAsItsShiftJisBytes() {
+    // Kanji and kana that Shift-JIS holds are sent as they are (a character it lacks refuses the send).
+    const QByteArray comment = QByteArray::fromStdString(cp932::toCp932("(工具ｺﾒﾝﾄ～)"));
+    sendAndCheck("2", "O1000" + comment + "\r\nM30\r\n", {"wait-open", "sleep:300", "sendhex:11", "wait-close"},
+                 "\n%O1000" + comment + "\nM30\n\n%");
+  }
+
   void theNcPausesAndResumesAndEveryByteArrivesOnce() {
     // The NC reads slowly, so its pauses come while the program is still sending. In ISO code its
     // DC3 carries the parity bit (0x93), the program's pause byte.
