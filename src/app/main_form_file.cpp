@@ -263,9 +263,7 @@ bool TMainForm::writeDocument(const std::string& file) {
   bool lossless = true;
   std::string bytes = cp932::toCp932(RichEdit1->textView(), &lossless);
   if (!lossless) {
-    int r = prompts().show(placedDialog(DialogType::Warning,
-                                        "保存すると変わる文字が有ります｡\n(Shift-JISで表せない文字は「?」になります)\nこのまま保存しますか？",
-                                        PromptButtons::YesNo));
+    int r = prompts().show(placedDialog(DialogType::Warning, kLosingCharactersQuestion, PromptButtons::YesNo));
     if (r != IDYES) return false;
   }
   std::string error;

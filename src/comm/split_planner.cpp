@@ -111,6 +111,15 @@ std::string splitFileBytes(const TextLines& lines, const SplitFile& file, const 
   return cp932::toCp932(text);
 }
 
+bool splitLosesCharacters(const TextLines& lines, const std::vector<SplitFile>& plan) {
+  for (const SplitFile& f : plan) {
+    if (f.excluded) continue;
+    for (int k = f.firstLine; k < f.endLine; ++k)
+      if (!cp932::missingCharacters(lines.line(k)).empty()) return true;
+  }
+  return false;
+}
+
 SplitOutcome writeSplitFiles(const TextLines& lines, const std::vector<SplitFile>& plan,
                              const SplitOptions& options, const std::function<void(int)>& progress) {
   SplitOutcome out;

@@ -69,6 +69,9 @@ struct SplitOutcome {
   std::string error;                 // the system's reason
 };
 
+// Whether a marked program's file would hold a "?" for a character that code page 932 lacks.
+bool splitLosesCharacters(const TextLines& lines, const std::vector<SplitFile>& plan);
+
 // Writes the marked programs' files, each atomically, in order; stops at the first that fails.
 // progress gets the 0-based end line of each program handled.
 SplitOutcome writeSplitFiles(const TextLines& lines, const std::vector<SplitFile>& plan,

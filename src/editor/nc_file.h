@@ -19,6 +19,10 @@ NcFileKind detectFileKind(std::string_view bytes);
 // The question asked before a marked file is converted.
 std::string byteOrderQuestion(NcFileKind kind);
 
+// The question before a text is written that code page 932 cannot hold whole.
+inline constexpr const char* kLosingCharactersQuestion =
+    "保存すると変わる文字が有ります｡\n(Shift-JISで表せない文字は「?」になります)\nこのまま保存しますか？";
+
 // The editor text (UTF-8) of a marked file after the user agreed. Big-endian text loses its leading
 // and trailing blanks and control characters, line ends included; the others are taken as they are.
 std::string decodeMarkedText(NcFileKind kind, std::string_view bytes);

@@ -282,6 +282,7 @@ std::string toCp932(std::string_view in, bool* lossless) {
 }
 
 std::string missingCharacters(std::string_view utf8) {
+  if (asciiRun(utf8, 0) == utf8.size()) return {};
   bool lossless = true;
   toCp932(utf8, &lossless);
   if (lossless) return {};

@@ -13,6 +13,7 @@
 #include <QPushButton>
 
 #include "config/main_ini.h"
+#include "editor/nc_file.h"
 #include "editor/text_lines.h"
 #include "util/prompts.h"
 #include "util/qt/window_frame.h"
@@ -275,6 +276,16 @@ void TReadForm::Button1Click() {
   options.Folder = DirPath;
   options.Extension = documentExtension(document);
   const std::vector<SplitFile> plan = planSplit(lines, SplitExcludedPrograms, options);
+  if (splitLosesCharacters(lines, plan)) {
+    // As the save asks: a typed character that Shift-JIS lacks would be a "?" in the file.
+    LastAnswer = prompts().show(
+        Prompt::dialog(DialogType::Warning, kLosingCharactersQuestion, PromptButtons::YesNo).at(x() + 50, y() + 50));
+    if (LastAnswer != IDYES) {
+      Button1->setEnabled(true);
+      Button2->setEnabled(true);
+      return;
+    }
+  }
   const SplitOutcome out = writeSplitFiles(lines, plan, options, [this](int line) {
     ProgressBar1->setValue(line);
     QApplication::processEvents();

@@ -83,6 +83,54 @@ class SplitSaveWindowTest : public QObject {
     QVERIFY(form.isEnabled() && form.SpeedButton[1]->isEnabled());
   }
 
+  // A marked program that holds a typed character that Shift-JIS lacks is asked about as the save
+  // asks: "no" writes nothing and keeps the dialog, "yes" writes the file with "?" for it. A program
+  // left out is not looked at.
+  void aCharacterThatShiftJisLacksIsAskedAboutFirst() {
+    OptionValues = TOptionValues{};
+    const std::string file = home_.filePath("lacking.nc").toStdString();
+    std::ofstream(file, std::ios::binary) << "O1000\r\nM30\r\n";
+    const std::string out = home_.filePath("lacking-out").toStdString();
+    std::filesystem::create_directories(out);
+
+    TMainForm form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.WMDropFiles({QString::fromStdString(file)});
+    form.RichEdit1->setCaretPos(form.RichEdit1->length());
+    form.RichEdit1->insert(QString::fromUtf8("O2000(A\u301C)\r\n"));   // as an input method commits it
+    for (const bool leaveOut : {true, false}) {
+      prompts_.shown.clear();
+      prompts_.nextAnswers = {IDNO};
+      form.opSave->trigger();
+      QTRY_VERIFY(ReadForm && ReadForm->isVisible());
+      QCOMPARE(ReadForm->marks().size(), size_t(2));
+      if (leaveOut) {
+        QListView* list = ReadForm->CheckListBox1;
+        list->setCurrentIndex(list->model()->index(1, 0));
+        QTest::keyClick(list, Qt::Key_Space);
+      }
+      ReadForm->host.chooseFolder = [out](const std::string&, const std::string&) {
+        return std::optional<std::string>(out);
+      };
+      QTest::mouseClick(ReadForm->Button1, Qt::LeftButton);   // 選択保存
+      if (leaveOut) {
+        QTRY_VERIFY(!ReadForm->isVisible());
+        QVERIFY(prompts_.shown.empty());
+        QVERIFY(std::filesystem::exists(out + "/O1000.nc"));
+        std::filesystem::remove(out + "/O1000.nc");
+        continue;
+      }
+      QCOMPARE(prompts_.shown.size(), size_t(1));
+      QVERIFY(QString::fromStdString(prompts_.shown[0].text).startsWith(QString::fromUtf8("保存すると変わる文字が有ります")));
+      QVERIFY(ReadForm->isVisible() && ReadForm->Button1->isEnabled());
+      QVERIFY(std::filesystem::is_empty(out));
+      QTest::mouseClick(ReadForm->Button1, Qt::LeftButton);   // asked again, "yes"
+      QTRY_VERIFY(!ReadForm->isVisible());
+      QCOMPARE(readBytes(out + "/O2000.nc"), std::string("O2000(A?)\r\n"));
+    }
+  }
+
   // A program typed just before the dialog opens is listed, so it can be unmarked or chosen alone,
   // whether the automatic search is off (after a manual scan) or has not run yet.
   void theListsHoldAProgramTypedJustBefore_data() {
