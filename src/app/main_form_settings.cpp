@@ -123,6 +123,15 @@ void TMainForm::runCommandLine() {
         bool loaded = false;
         LoadTextFile(RichEdit1, step->file, true, &loaded);
         if (!loaded) joinedIncomplete = true;
+        // A part read from a UTF-8 file may hold a character that Shift-JIS lacks: its "?" would be
+        // sent as the program's own. It is left out as a part that could not be read.
+        if (const std::string lacking = loaded ? cp932::missingCharacters(RichEdit1->textView()) : ""; !lacking.empty()) {
+          loaded = false;
+          joinedIncomplete = true;
+          prompts().show(placedDialog(DialogType::Error,
+                                      "Shift-JISで表せない文字｢" + lacking + "｣があります｡\n" + step->file,
+                                      PromptButtons::Ok));
+        }
         if (loaded && !config::appendToJoinedSendFile(context.JoinedSendFile, cp932::toCp932(RichEdit1->textView()), &error)) {
           joinedIncomplete = true;
           prompts().show(placedDialog(DialogType::Error,

@@ -2,6 +2,7 @@
 #include <QtTest>
 
 #include <fstream>
+#include <iterator>
 
 #include "app/main_form.h"
 #include "config/comm_setting.h"
@@ -55,6 +56,20 @@ class CommandLineWindowTest : public QObject {
     QCOMPARE(form->Requests.SendRequest, 'N');
     QCOMPARE(CurrentSetNo, 2);
     CurrentSetNo = 1;
+  }
+
+  // A part of a joined send read from a UTF-8 file holds a wave dash that Shift-JIS lacks: it is left
+  // out with a message, never joined with a "?" for it.
+  void aJoinedPartWithACharacterThatShiftJisLacksIsLeftOut() {
+    std::ofstream(file("w.nc"), std::ios::binary) << "\xEF\xBB\xBFO2(A\xE3\x80\x9C)\r\nM30\r\n";
+    prompts_.answer = IDYES;   // the byte-order mark's question
+    auto form = create({"S01=a.nc", "S02=w.nc", "SE=Y"});
+    std::ifstream in(file("TesvoV3.tmp"), std::ios::binary);
+    const std::string joined((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    QCOMPARE(QByteArray::fromStdString(joined), QByteArray("O1\r\nM30\r\n"));
+    QVERIFY(!prompts_.shown.empty());
+    QCOMPARE(QString::fromStdString(prompts_.shown.back().text),
+             QString::fromUtf8("Shift-JISで表せない文字｢\u301C｣があります｡\n") + QString::fromStdString(file("w.nc")));
   }
 
   void receiveIntoAnExistingFileAsksFirst() {
