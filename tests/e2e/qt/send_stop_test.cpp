@@ -32,6 +32,27 @@ class SendStopTest : public QObject {
     return o;
   }
 
+  // A text that the send refuses: nothing at all goes on the wire, the log names the reason and then
+  // the error ending, the message says what it names, and the run ends with 1.
+  void checkRefusedSend(const char* code, const QByteArray& program, const char* logged, const char* shown) {
+    ProgramHome home;
+    NcSim nc(home.path());
+    QVERIFY(nc.start({"wait-open", "sleep:300", "sendhex:11", "sleep:30000"}));
+    home.writeSettings({{"Send1", {{"Port", nc.port().toStdString()}, {"Speed", "5"}, {"Code", code}, {"Signal", "0"},
+                                   {"StartChar", "1"}, {"EndChar", "0"}, {"CRLF_Type", "0"}}}});
+    writeBytes(home.file("prog.nc"), program);
+    Run r = runProgram(home, {"S=" + home.file("prog.nc"), "N=1", "END"}, 20000);
+    QVERIFY2(r.finished, "the program did not end by itself");
+    QCOMPARE(r.exitStatus, QProcess::NormalExit);
+    QCOMPARE(r.exitCode, 1);
+    QTest::qWait(500);  // a byte still on its way would be in the record by now
+    QCOMPARE(nc.received().toHex(' '), QByteArray());
+    const QString log = QString::fromStdString(cp932::toUtf8(home.log("_S.log").toStdString()));
+    QVERIFY2(log.endsWith("  " + QString::fromUtf8(logged) + "\n" + log.section('\n', -2, -2) + "\n"), qPrintable(log));
+    QVERIFY2(log.section('\n', -2, -2).endsWith(QString::fromUtf8("  送信中にｴﾗｰが発生した為中止")), qPrintable(log));
+    QVERIFY2(r.prompts.contains(QString::fromUtf8(shown)), qPrintable(r.prompts));
+  }
+
  private slots:
   void canDuringAPauseStopsTheSendWithoutAClosingDc4() {
     // Longer than a pseudo-terminal holds (about 64 KB), so that the pause finds the send still
@@ -109,48 +130,16 @@ class SendStopTest : public QObject {
   }
 
   // A wave dash (U+301C, as an input method types it) in a program read from a UTF-8 file would reach
-  // the NC as "?": nothing goes on the wire, the log and the message name the line and the character,
-  // and the run ends with 1.
+  // the NC as "?".
   void aSendRefusesACharacterThatShiftJisLacks() {
-    ProgramHome home;
-    NcSim nc(home.path());
-    QVERIFY(nc.start({"wait-open", "sleep:300", "sendhex:11", "sleep:30000"}));
-    home.writeSettings({{"Send1", {{"Port", nc.port().toStdString()}, {"Speed", "5"}, {"Code", "0"}, {"Signal", "0"},
-                                   {"StartChar", "1"}, {"EndChar", "0"}, {"CRLF_Type", "0"}}}});
-    writeBytes(home.file("prog.nc"), "\xEF\xBB\xBFO9000\r\nG01X10.(A\xE3\x80\x9C" "B)\r\nM30\r\n");
-    Run r = runProgram(home, {"S=" + home.file("prog.nc"), "N=1", "END"}, 20000);
-    QVERIFY2(r.finished, "the program did not end by itself");
-    QCOMPARE(r.exitStatus, QProcess::NormalExit);
-    QCOMPARE(r.exitCode, 1);
-    QTest::qWait(500);  // a byte still on its way would be in the record by now
-    QCOMPARE(nc.received().toHex(' '), QByteArray());
-    const QString log = QString::fromStdString(cp932::toUtf8(home.log("_S.log").toStdString()));
-    QVERIFY2(log.endsWith(QString::fromUtf8("  Shift-JISで表せない文字｢U+301C｣(2行目)の為送信中止\n") +
-                          log.section('\n', -2, -2) + "\n"),
-             qPrintable(log));
-    QVERIFY2(r.prompts.contains(QString::fromUtf8("Shift-JISで表せない文字｢〜｣があります｡(2行目)")), qPrintable(r.prompts));
+    checkRefusedSend("0", "\xEF\xBB\xBFO9000\r\nG01X10.(A\xE3\x80\x9C" "B)\r\nM30\r\n",
+                     "Shift-JISで表せない文字｢U+301C｣(2行目)の為送信中止", "Shift-JISで表せない文字｢〜｣があります｡(2行目)");
   }
 
-  // EIA has no code for "#": sent, G65P9010A#1 would reach the NC as G65P9010A1. Nothing at all goes
-  // on the wire; the log and the message name the line and the character; the run ends with 1.
+  // EIA has no code for "#": sent, G65P9010A#1 would reach the NC as G65P9010A1.
   void anEiaSendRefusesACharacterWithoutAnEiaCode() {
-    ProgramHome home;
-    NcSim nc(home.path());
-    QVERIFY(nc.start({"wait-open", "sleep:300", "sendhex:11", "sleep:30000"}));
-    home.writeSettings({{"Send1", {{"Port", nc.port().toStdString()}, {"Speed", "5"}, {"Code", "1"}, {"Signal", "0"},
-                                   {"StartChar", "1"}, {"EndChar", "0"}, {"CRLF_Type", "0"}}}});
-    writeBytes(home.file("prog.nc"), "O9000\r\nG65P9010A#1\r\nM30\r\n");
-    Run r = runProgram(home, {"S=" + home.file("prog.nc"), "N=1", "END"}, 20000);
-    QVERIFY2(r.finished, "the program did not end by itself");
-    QCOMPARE(r.exitStatus, QProcess::NormalExit);
-    QCOMPARE(r.exitCode, 1);
-    QTest::qWait(500);  // a byte still on its way would be in the record by now
-    QCOMPARE(nc.received().toHex(' '), QByteArray());
-    const QString log = QString::fromStdString(cp932::toUtf8(home.log("_S.log").toStdString()));
-    QVERIFY2(log.endsWith(QString::fromUtf8("  EIAｺｰﾄﾞにない文字｢#｣(2行目)の為送信中止\n") + log.section('\n', -2, -2) + "\n"),
-             qPrintable(log));
-    QVERIFY2(log.section('\n', -2, -2).endsWith(QString::fromUtf8("  送信中にｴﾗｰが発生した為中止")), qPrintable(log));
-    QVERIFY2(r.prompts.contains(QString::fromUtf8("EIAｺｰﾄﾞで送信できない文字｢#｣があります｡(2行目)")), qPrintable(r.prompts));
+    checkRefusedSend("1", "O9000\r\nG65P9010A#1\r\nM30\r\n", "EIAｺｰﾄﾞにない文字｢#｣(2行目)の為送信中止",
+                     "EIAｺｰﾄﾞで送信できない文字｢#｣があります｡(2行目)");
   }
 };
 
