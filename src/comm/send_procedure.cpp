@@ -6,6 +6,7 @@
 #include <exception>
 #include <limits>
 
+#include "comm/byte_codec.h"
 #include "comm/code_page_check.h"
 #include "comm/comm_log.h"
 #include "comm/send_progress.h"
@@ -56,8 +57,8 @@ std::string_view LineEndBytes(int sendLineEnd) {
   }
 }
 
-std::string OspFileName(const std::string& documentPathUtf8) {
-  std::string path = cp932::toCp932(documentPathUtf8);
+std::string OspFileName(const std::string& documentPath) {
+  std::string path = cp932::isUtf8(documentPath) ? cp932::toCp932(documentPath) : documentPath;
   // The file-name part, after the last separator of either kind; never split a double-byte
   // character whose second byte is "\".
   size_t nameStart = 0;
@@ -93,16 +94,28 @@ std::string OspNameMissingCharacters(const std::string& documentPathUtf8) {
   return cp932::missingCharacters(slash == std::string::npos ? documentPathUtf8 : documentPathUtf8.substr(slash + 1));
 }
 
-OspNameRefused::OspNameRefused(std::string missingCharacters)
-    : SendRefusal("file name without a code page 932 form"), characters(std::move(missingCharacters)) {}
+OspNameRefused::OspNameRefused(std::string shownText, std::string loggedText)
+    : SendRefusal("file name without a code page 932 form"), shown(std::move(shownText)), logged(std::move(loggedText)) {}
 
-std::string OspNameRefused::LogText() const {
-  // The log is code page 932 text: it names the characters by their code points.
-  return "  ﾌｧｲﾙ名にShift-JISで表せない文字｢" + cp932::codePointsText(characters) + "｣が有る為送信中止\n";
-}
+std::string OspNameRefused::LogText() const { return "  ﾌｧｲﾙ名にShift-JISで表せない文字｢" + logged + "｣が有る為送信中止\n"; }
 
 std::string OspNameRefused::Message() const {
-  return "NC機に送るﾌｧｲﾙ名にShift-JISで表せない文字｢" + characters + "｣があります｡\n送信を中止します｡";
+  return "NC機に送るﾌｧｲﾙ名にShift-JISで表せない文字｢" + shown + "｣があります｡\n送信を中止します｡";
+}
+
+void CheckOspName(const std::string& documentPath) {
+  if (cp932::isUtf8(documentPath)) {
+    const std::string missing = OspNameMissingCharacters(documentPath);
+    if (!missing.empty()) throw OspNameRefused(missing, cp932::codePointsText(missing));
+    return;
+  }
+  // The file system's bytes: "/" is never the second byte of a double-byte character.
+  const size_t slash = documentPath.rfind('/');
+  const std::string stray = cp932::strayBytes(slash == std::string::npos ? documentPath : documentPath.substr(slash + 1));
+  if (stray.empty()) return;
+  std::string hex;
+  for (char b : stray) hex += (hex.empty() ? "" : " ") + codec::HexText(static_cast<uint8_t>(b));
+  throw OspNameRefused(hex, hex);
 }
 
 std::string RepeatCountText(int count) {
@@ -460,8 +473,7 @@ TSendProcedure::PassEnd TSendProcedure::RunPass(const ProgramSkipList* excluded)
   const int setNo = SetNo();
   const bool osp = setNo == 11 || setNo == 12;
   if (osp) {
-    std::string missing = OspNameMissingCharacters(host_.documentPath());
-    if (!missing.empty()) throw OspNameRefused(std::move(missing));
+    CheckOspName(host_.documentPath());
   }
 
   const int32_t total = ClampToInt32(host_.editorTextBytes() - 1);

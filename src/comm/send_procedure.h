@@ -42,24 +42,31 @@ inline bool IsSendHeaderLine(std::string_view line) {
 
 // The file name that the OSP sets send in their "$" line: the file-name part of the document's
 // path, upper-cased, with its extension kept when it is one of the OSP kinds (.MIN .SUB .SDF
-// .RBT .SSB .RPD, any case) and changed to ".MIN" otherwise. Code page 932 bytes.
-std::string OspFileName(const std::string& documentPathUtf8);
+// .RBT .SSB .RPD, any case) and changed to ".MIN" otherwise. Code page 932 bytes. A path that is no
+// UTF-8 is the file system's own bytes, which for a name copied from a Windows machine are code
+// page 932 already: they are taken as they are.
+std::string OspFileName(const std::string& documentPath);
 
 // The characters of the document's file-name part that code page 932 lacks, as
 // cp932::missingCharacters names them; empty when OspFileName gives that name unchanged.
 std::string OspNameMissingCharacters(const std::string& documentPathUtf8);
 
-// An OSP set's send of a document whose file name holds a character that code page 932 lacks: the
-// NC would file the program under another name, with "?" in it, so the send stops before anything
-// goes out.
+// An OSP set's send of a document whose file name holds a character that code page 932 lacks, or
+// (a name that is no UTF-8) a byte that is no code page 932 character: the NC would file the
+// program under another name, so the send stops before anything goes out.
 struct OspNameRefused : SendRefusal {
-  explicit OspNameRefused(std::string missingCharacters);
-  std::string characters;  // UTF-8
+  // shown: what the message names (the characters, or the bytes as "0xE9"); logged: the same in
+  // the log, which is code page 932 text and names characters by their code points.
+  OspNameRefused(std::string shown, std::string logged);
+  std::string shown, logged;
   // "  ﾌｧｲﾙ名にShift-JISで表せない文字｢U+00E9｣が有る為送信中止\n"
   std::string LogText() const override;
   // "NC機に送るﾌｧｲﾙ名にShift-JISで表せない文字｢é｣があります｡\n送信を中止します｡"
   std::string Message() const override;
 };
+
+// Throws OspNameRefused when OspFileName cannot give the document's file name whole.
+void CheckOspName(const std::string& documentPath);
 
 // The repeat panel's text: "送信:" and the count in at least three digits ("送信:001").
 std::string RepeatCountText(int count);

@@ -299,6 +299,17 @@ std::string missingCharacters(std::string_view utf8) {
   return found.empty() ? std::string(utf8) : found;
 }
 
+std::string strayBytes(std::string_view cp932Bytes) {
+  const std::string text = toUtf8(cp932Bytes);
+  std::string stray;
+  size_t i = 0;
+  while (i < text.size()) {
+    const char32_t cp = nextUtf8(text, i);
+    if (cp >= kEscapeBase && cp <= kEscapeLast) stray.push_back(static_cast<char>(cp - kEscapeBase));
+  }
+  return stray;
+}
+
 std::string codePointsText(std::string_view utf8) {
   std::string out;
   size_t i = 0;

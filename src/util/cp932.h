@@ -46,6 +46,10 @@ std::string toCp932(std::string_view utf8, bool* lossless = nullptr);
 // their bytes together read back otherwise. Empty exactly when toCp932 is lossless.
 std::string missingCharacters(std::string_view utf8);
 
+// The bytes of a code page 932 text that are no character of it (those toUtf8 gives as U+F700 +
+// byte), in order; empty when every byte belongs to a character.
+std::string strayBytes(std::string_view cp932Bytes);
+
 // The text's code points as "U+301C U+00E9", for a code page 932 text (a log line) that cannot hold
 // the characters themselves.
 std::string codePointsText(std::string_view utf8);

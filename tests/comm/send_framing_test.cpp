@@ -186,6 +186,8 @@ TEST_F(SendTest, OspSetSendsTheFileNameLineInsteadOfTheStartCode) {
       {"/data/a.b.Rpd", "A.B.RPD"},
       {"/data/noext", "NOEXT.MIN"},
       {"/data/加工〜A/o1234.nc", "O1234.MIN"},  // the folder never reaches the NC
+      // A name copied from a Windows machine, in Shift-JIS bytes (テスト.nc), goes as those bytes.
+      {"/data/\x83\x65\x83\x58\x83\x67.nc", "\x83\x65\x83\x58\x83\x67.MIN"},
   };
   for (int n : {11, 12}) {
     for (const Case& c : cases) {
@@ -200,9 +202,9 @@ TEST_F(SendTest, OspSetSendsTheFileNameLineInsteadOfTheStartCode) {
       Send();
       EXPECT_EQ(line.written(), "$" + c.name + "\r\nG1\r\n") << c.path;
       EXPECT_EQ(state.OspFileName, c.name);
-      const std::string logged = "  NC機にﾌｧｲﾙ名送信 ﾌｧｲﾙ名=" + c.name;
+      const std::string logged = "  NC機にﾌｧｲﾙ名送信 ﾌｧｲﾙ名=" + cp932::toUtf8(c.name);
       EXPECT_EQ(LogFrom(logged).front(), logged);
-      EXPECT_EQ(host.label2, "NC機にﾌｧｲﾙ名送信 ﾌｧｲﾙ名 => " + c.name);
+      EXPECT_EQ(host.label2, "NC機にﾌｧｲﾙ名送信 ﾌｧｲﾙ名 => " + cp932::toUtf8(c.name));
     }
   }
 }
@@ -216,7 +218,10 @@ TEST_F(SendTest, AnOspNameThatCodePage932CannotHoldStopsTheSend) {
     const char* path;
     std::string missing;
     std::string logged;  // the log is code page 932 text
-  } cases[] = {{"/data/o1234〜.nc", "〜", "U+301C"}, {"/data/café.min", "é", "U+00E9"}};
+  } cases[] = {{"/data/o1234〜.nc", "〜", "U+301C"},
+               {"/data/café.min", "é", "U+00E9"},
+               // A Latin-1 name: bytes that are no Shift-JIS character are named by their values.
+               {"/data/caf\xE9\xFF.min", "0xE9 0xFF", "0xE9 0xFF"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
     host.docPath = c.path;

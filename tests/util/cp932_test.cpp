@@ -99,6 +99,14 @@ TEST(Cp932, MissingCharactersNameWhatIsNotLossless) {
   }
 }
 
+// A name copied from another system: the bytes that are no Shift-JIS character, in order.
+TEST(Cp932, StrayBytesAreThoseThatAreNoCharacter) {
+  EXPECT_EQ(cp932::strayBytes("\x83\x65\x83\x58\x83\x67.nc"), "");   // テスト.nc
+  EXPECT_EQ(cp932::strayBytes("\xB1\x81"), "\x81");                   // ｱ, then a lead byte at the end
+  EXPECT_EQ(cp932::strayBytes("caf\xE9.nc"), "\xE9");                  // a lead byte without its trail byte
+  EXPECT_EQ(cp932::strayBytes("\x80\xA0\xFD"), "\x80\xA0\xFD");
+}
+
 TEST(Cp932, CodePointsText) {
   EXPECT_EQ(cp932::codePointsText("〜é"), "U+301C U+00E9");
   EXPECT_EQ(cp932::codePointsText("A\xF0\x9F\x94\xA7"), "U+0041 U+1F527");
