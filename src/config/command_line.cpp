@@ -53,6 +53,22 @@ std::string joinPath(const std::string& folder, const std::string& name) {
   return folder + "/" + name;
 }
 
+// A "/" or a "\" in the value. A name that is no UTF-8 is the file system's bytes, for a name copied
+// from a Windows machine code page 932: there the second byte of a double-byte character (ソ is
+// 83 5C) is no separator.
+bool namesAFolder(std::string_view value) {
+  if (cp932::isUtf8(value)) return value.find_first_of("/\\") != std::string_view::npos;
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(value[i]);
+    if (cp932::isLeadByte(c) && i + 1 < value.size() && cp932::isTrailByte(static_cast<unsigned char>(value[i + 1]))) {
+      ++i;
+      continue;
+    }
+    if (c == '/' || c == '\\') return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::optional<std::string> commandLineKeyValue(std::string_view raw, std::string_view key) {
@@ -103,8 +119,7 @@ CommandLineStep CommandLineReader::emitStep(CommandLineStep step) {
 
 std::string CommandLineReader::fileNameOf(const std::string& raw, std::string_view key) const {
   std::string value = commandLineKeyValue(raw, key).value_or("");
-  if (value.find('/') == std::string::npos && value.find('\\') == std::string::npos)
-    return joinPath(result_.DataFolder, value);
+  if (!namesAFolder(value)) return joinPath(result_.DataFolder, value);
   return value;
 }
 
