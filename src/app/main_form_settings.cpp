@@ -123,16 +123,19 @@ void TMainForm::runCommandLine() {
         bool loaded = false;
         LoadTextFile(RichEdit1, step->file, true, &loaded);
         if (!loaded) joinedIncomplete = true;
+        bool held = true;
+        const std::string bytes = loaded ? cp932::toCp932(RichEdit1->textView(), &held) : std::string();
         // A part read from a UTF-8 file may hold a character that Shift-JIS lacks: its "?" would be
         // sent as the program's own. It is left out as a part that could not be read.
-        if (const std::string lacking = loaded ? cp932::missingCharacters(RichEdit1->textView()) : ""; !lacking.empty()) {
+        if (!held) {
           loaded = false;
           joinedIncomplete = true;
           prompts().show(placedDialog(DialogType::Error,
-                                      "Shift-JISで表せない文字｢" + lacking + "｣があります｡\n" + step->file,
+                                      "Shift-JISで表せない文字｢" + cp932::missingCharacters(RichEdit1->textView()) +
+                                          "｣があります｡\n" + step->file,
                                       PromptButtons::Ok));
         }
-        if (loaded && !config::appendToJoinedSendFile(context.JoinedSendFile, cp932::toCp932(RichEdit1->textView()), &error)) {
+        if (loaded && !config::appendToJoinedSendFile(context.JoinedSendFile, bytes, &error)) {
           joinedIncomplete = true;
           prompts().show(placedDialog(DialogType::Error,
                                       "ﾌｧｲﾙに書き込めません｡\n" + context.JoinedSendFile + "\n" + error,

@@ -58,18 +58,8 @@ std::string_view LineEndBytes(int sendLineEnd) {
 }
 
 std::string OspFileName(const std::string& documentPath) {
-  std::string path = cp932::isUtf8(documentPath) ? cp932::toCp932(documentPath) : documentPath;
-  // The file-name part, after the last separator of either kind; never split a double-byte
-  // character whose second byte is "\".
-  size_t nameStart = 0;
-  for (size_t i = 0; i < path.size(); ++i) {
-    if (cp932::isLeadByte(static_cast<unsigned char>(path[i])) && i + 1 < path.size()) {
-      ++i;
-      continue;
-    }
-    if (path[i] == '/' || path[i] == '\\') nameStart = i + 1;
-  }
-  std::string name = path.substr(nameStart);
+  const std::string path = cp932::isUtf8(documentPath) ? cp932::toCp932(documentPath) : documentPath;
+  const std::string name = path.substr(cp932::fileNameStart(path));
   std::string upper;
   upper.reserve(name.size());
   for (size_t i = 0; i < name.size(); ++i) {
@@ -109,9 +99,8 @@ void CheckOspName(const std::string& documentPath) {
     if (!missing.empty()) throw OspNameRefused(missing, cp932::codePointsText(missing));
     return;
   }
-  // The file system's bytes: "/" is never the second byte of a double-byte character.
-  const size_t slash = documentPath.rfind('/');
-  const std::string stray = cp932::strayBytes(slash == std::string::npos ? documentPath : documentPath.substr(slash + 1));
+  // The file system's bytes, as OspFileName takes them.
+  const std::string stray = cp932::strayBytes(std::string_view(documentPath).substr(cp932::fileNameStart(documentPath)));
   if (stray.empty()) return;
   std::string hex;
   for (char b : stray) hex += (hex.empty() ? "" : " ") + codec::HexText(static_cast<uint8_t>(b));

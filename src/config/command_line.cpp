@@ -58,15 +58,7 @@ std::string joinPath(const std::string& folder, const std::string& name) {
 // 83 5C) is no separator.
 bool namesAFolder(std::string_view value) {
   if (cp932::isUtf8(value)) return value.find_first_of("/\\") != std::string_view::npos;
-  for (std::size_t i = 0; i < value.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(value[i]);
-    if (cp932::isLeadByte(c) && i + 1 < value.size() && cp932::isTrailByte(static_cast<unsigned char>(value[i + 1]))) {
-      ++i;
-      continue;
-    }
-    if (c == '/' || c == '\\') return true;
-  }
-  return false;
+  return cp932::fileNameStart(value) > 0;
 }
 
 }  // namespace

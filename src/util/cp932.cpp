@@ -299,6 +299,19 @@ std::string missingCharacters(std::string_view utf8) {
   return found.empty() ? std::string(utf8) : found;
 }
 
+size_t fileNameStart(std::string_view path) {
+  size_t start = 0;
+  for (size_t i = 0; i < path.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(path[i]);
+    if (isLeadByte(c) && i + 1 < path.size() && isTrailByte(static_cast<unsigned char>(path[i + 1]))) {
+      ++i;
+      continue;
+    }
+    if (c == '/' || c == '\\') start = i + 1;
+  }
+  return start;
+}
+
 std::string strayBytes(std::string_view cp932Bytes) {
   const std::string text = toUtf8(cp932Bytes);
   std::string stray;

@@ -46,6 +46,10 @@ std::string toCp932(std::string_view utf8, bool* lossless = nullptr);
 // their bytes together read back otherwise. Empty exactly when toCp932 is lossless.
 std::string missingCharacters(std::string_view utf8);
 
+// Where the file name of a code page 932 path begins: behind its last "/" or "\" that is no second
+// byte of a double-byte character (表 is 95 5C); 0 when it has none.
+size_t fileNameStart(std::string_view cp932Path);
+
 // The bytes of a code page 932 text that are no character of it (those toUtf8 gives as U+F700 +
 // byte), in order; empty when every byte belongs to a character.
 std::string strayBytes(std::string_view cp932Bytes);
