@@ -674,7 +674,7 @@ ReceiveResult TReceiveProcedure::Run::OspNameRefused(const std::string& dest, co
   if (file_.KeepBeside(&kept)) {
     unsaved_.reset();
     keptWhole_ = true;
-    Log("  ﾌｧｲﾙ名" + name + "で保存できない為" + kept + "に保存 元のﾌｧｲﾙは変更なし\n");
+    Log("  ﾌｧｲﾙ名" + name + "で保存できない為" + cp932::pathText(kept) + "に保存 元のﾌｧｲﾙは変更なし\n");
     note += "\n受信したﾌﾟﾛｸﾞﾗﾑは次のﾌｧｲﾙに保存しました｡\n" + kept;
   } else if (unsaved_) {
     note += "\n受信した全ての行は名前の無い新規文書として編集画面に残しています｡\n別の名前で保存して下さい｡";
@@ -788,13 +788,13 @@ TReceiveProcedure::Run::Stored TReceiveProcedure::Run::StoreIncomplete() {
   } else if (!file_.TargetExisted()) {
     if (file_.Commit()) {
       stored_ = Stored::Target;
-      Log("  途中までの受信ﾃﾞｰﾀを" + state_.TransferFile + "に保存 ﾌﾟﾛｸﾞﾗﾑは不完全\n");
+      Log("  途中までの受信ﾃﾞｰﾀを" + cp932::pathText(state_.TransferFile) + "に保存 ﾌﾟﾛｸﾞﾗﾑは不完全\n");
     } else {
       file_.Discard();
     }
   } else if (file_.KeepBeside(&keptPath_)) {
     stored_ = Stored::Beside;
-    Log("  途中までの受信ﾃﾞｰﾀを" + keptPath_ + "に保存 元のﾌｧｲﾙは変更なし\n");
+    Log("  途中までの受信ﾃﾞｰﾀを" + cp932::pathText(keptPath_) + "に保存 元のﾌｧｲﾙは変更なし\n");
   }
   return stored_;
 }

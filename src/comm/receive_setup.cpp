@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include "util/cp932.h"
+
 namespace {
 
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
@@ -54,11 +56,12 @@ void BeginReceiveLog(TTransferState& state, const LocalDateTime& now, int setNo,
   if (IsOspSet(setNo)) {
     state.AddLog(now, "  OSP専用で受信設定開始\n");
     state.AddLog(now, "  受信ﾌｧｲﾙ名はNC装置から取得\n");
-    state.AddLog(now, "  受信ﾌｧｲﾙ保存先は" + target.DataFolder.value_or(FolderOfFile(target.TransferFile)) +
+    state.AddLog(now, "  受信ﾌｧｲﾙ保存先は" +
+                          cp932::pathText(target.DataFolder.value_or(FolderOfFile(target.TransferFile))) +
                           "\n");
   } else {
     state.AddLog(now, "  標準で受信設定開始\n");
-    state.AddLog(now, "  受信ﾌｧｲﾙ名は" + target.TransferFile + "\n");
+    state.AddLog(now, "  受信ﾌｧｲﾙ名は" + cp932::pathText(target.TransferFile) + "\n");
   }
 }
 

@@ -33,7 +33,7 @@ DncIndexCheck CheckDncIndex(bool indexComplete, bool noAutoIndex, bool textHasPr
   return DncIndexCheck::Extract;
 }
 
-void BeginSendLog(TTransferState& s, const LocalDateTime& now, SendMode mode, const std::string& pathUtf8) {
+void BeginSendLog(TTransferState& s, const LocalDateTime& now, SendMode mode, const std::string& path) {
   switch (mode) {
     case SendMode::Whole:
       s.BeginLog(now, "  送信\n");
@@ -48,7 +48,7 @@ void BeginSendLog(TTransferState& s, const LocalDateTime& now, SendMode mode, co
       s.AddLog(now, "  ﾌﾟﾛｸﾞﾗﾑ番号選択で送信\n");
       break;
   }
-  s.AddLog(now, "  送信ﾌｧｲﾙ名は" + pathUtf8 + "\n");
+  s.AddLog(now, "  送信ﾌｧｲﾙ名は" + cp932::pathText(path) + "\n");
 }
 
 std::optional<MailNotice> MailNoticeFor(const TCommSetting& set, const TTransferState& s,

@@ -39,8 +39,9 @@ enum class DncIndexCheck {
 DncIndexCheck CheckDncIndex(bool indexComplete, bool noAutoIndex, bool textHasProgramStart);
 
 // Replaces the log text with the first lines of the send of this mode: "  送信\n" (selection
-// "  通信\n"), the mode's line and "  送信ﾌｧｲﾙ名は" + path.
-void BeginSendLog(TTransferState& s, const LocalDateTime& now, SendMode mode, const std::string& pathUtf8);
+// "  通信\n"), the mode's line and "  送信ﾌｧｲﾙ名は" + path (the file system's bytes; each name of it
+// lands in the log as its code page 932 bytes).
+void BeginSendLog(TTransferState& s, const LocalDateTime& now, SendMode mode, const std::string& path);
 
 // The mail notice after a send, as TUtility::SendMail takes it (code page 932).
 struct MailNotice {

@@ -42,9 +42,9 @@ inline bool IsSendHeaderLine(std::string_view line) {
 
 // The file name that the OSP sets send in their "$" line: the file-name part of the document's
 // path, upper-cased, with its extension kept when it is one of the OSP kinds (.MIN .SUB .SDF
-// .RBT .SSB .RPD, any case) and changed to ".MIN" otherwise. Code page 932 bytes. A path that is no
-// UTF-8 is the file system's own bytes, which for a name copied from a Windows machine are code
-// page 932 already: they are taken as they are.
+// .RBT .SSB .RPD, any case) and changed to ".MIN" otherwise. Code page 932 bytes, decided by the name
+// alone: a UTF-8 name converted, any other taken as it is, since a name copied from a Windows machine
+// is code page 932 already.
 std::string OspFileName(const std::string& documentPath);
 
 // The characters of the document's file-name part that code page 932 lacks, as
@@ -52,7 +52,7 @@ std::string OspFileName(const std::string& documentPath);
 std::string OspNameMissingCharacters(const std::string& documentPathUtf8);
 
 // An OSP set's send of a document whose file name holds a character that code page 932 lacks, or
-// (a name that is no UTF-8) a byte that is no code page 932 character: the NC would file the
+// (a name that is no UTF-8) a byte that is no code of code page 932: the NC would file the
 // program under another name, so the send stops before anything goes out.
 struct OspNameRefused : SendRefusal {
   // shown: what the message names (the characters, or the bytes as "0xE9"); logged: the same in

@@ -22,6 +22,7 @@ struct Tables {
   std::array<char32_t, 256> single{};      // 0 marks "not a single-byte character" (except for 0x00)
   std::vector<char32_t> pair;              // (lead << 8 | trail) -> code point, 0 = not a character
   std::vector<uint16_t> encode;            // BMP code point -> CP932 bytes (< 0x100 single), kNone
+  std::vector<bool> code;                  // (lead << 8 | trail) names a character, a second code included
 };
 
 // Converts one character with iconv; returns false when iconv does not take it.
@@ -45,6 +46,7 @@ const Tables& tables() {
       throw std::runtime_error("iconv has no CP932 converter");
     t.pair.assign(0x10000, 0);
     t.encode.assign(0x10000, kNone);
+    t.code.assign(0x10000, false);
 
     auto decodeOne = [&](const char* bytes, size_t n) -> char32_t {
       char out[8];
@@ -76,6 +78,9 @@ const Tables& tables() {
       for (int trail = 0x40; trail <= 0xFC; ++trail) {
         if (!isTrailByte(static_cast<unsigned char>(trail))) continue;
         char two[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+        char out[8];
+        size_t outLen = sizeof out;
+        t.code[lead << 8 | trail] = convert(dec, two, 2, out, outLen);
         char32_t cp = decodeOne(two, 2);
         if (cp == 0) continue;
         t.pair[lead << 8 | trail] = cp;
@@ -312,16 +317,39 @@ size_t fileNameStart(std::string_view path) {
   return start;
 }
 
-std::string strayBytes(std::string_view cp932Bytes) {
-  const std::string text = toUtf8(cp932Bytes);
+std::string strayBytes(std::string_view bytes) {
+  const Tables& t = tables();
   std::string stray;
-  size_t i = 0;
-  while (i < text.size()) {
-    const char32_t cp = nextUtf8(text, i);
-    if (cp >= kEscapeBase && cp <= kEscapeLast) stray.push_back(static_cast<char>(cp - kEscapeBase));
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    const unsigned char b = static_cast<unsigned char>(bytes[i]);
+    if (b < 0x80) continue;
+    if (isLeadByte(b) && i + 1 < bytes.size() && isTrailByte(static_cast<unsigned char>(bytes[i + 1]))) {
+      if (!t.code[b << 8 | static_cast<unsigned char>(bytes[i + 1])]) stray += bytes.substr(i, 2);
+      ++i;
+      continue;
+    }
+    if (t.single[b] == 0) stray.push_back(static_cast<char>(b));
   }
   return stray;
 }
+
+std::string pathText(std::string_view path) {
+  std::string text;
+  text.reserve(path.size());
+  size_t from = 0;
+  while (from <= path.size()) {
+    size_t slash = path.find('/', from);
+    if (slash == std::string_view::npos) slash = path.size();
+    const std::string_view name = path.substr(from, slash - from);
+    if (isUtf8(name)) text += name;
+    else text += toUtf8(name);
+    if (slash < path.size()) text += '/';
+    from = slash + 1;
+  }
+  return text;
+}
+
+std::string pathBytes(std::string_view path) { return toCp932(pathText(path)); }
 
 std::string codePointsText(std::string_view utf8) {
   std::string out;

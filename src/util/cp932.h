@@ -50,9 +50,18 @@ std::string missingCharacters(std::string_view utf8);
 // byte of a double-byte character (表 is 95 5C); 0 when it has none.
 size_t fileNameStart(std::string_view cp932Path);
 
-// The bytes of a code page 932 text that are no character of it (those toUtf8 gives as U+F700 +
-// byte), in order; empty when every byte belongs to a character.
+// The bytes of a code page 932 text that are no code of it, in order: a lead byte without its trail
+// byte, 0x80, 0xA0, 0xFD to 0xFF, both bytes of a pair that names no character. A second code of a
+// character (ED 40 for 纊, which FA 5C also names) is a code. Empty when every byte belongs to one.
 std::string strayBytes(std::string_view cp932Bytes);
+
+// A file-system path as text, name by name (between "/"): a UTF-8 name as it is, any other as code
+// page 932 bytes, as a name from a Windows machine has them. toCp932 of it gives each UTF-8 name
+// converted and every other name's bytes as they are; for the windows it reads as those names.
+std::string pathText(std::string_view path);
+
+// The code page 932 bytes of a path, as a log or the NC takes them: toCp932(pathText(path)).
+std::string pathBytes(std::string_view path);
 
 // The text's code points as "U+301C U+00E9", for a code page 932 text (a log line) that cannot hold
 // the characters themselves.

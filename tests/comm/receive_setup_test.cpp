@@ -1,6 +1,7 @@
 // What the receive button and the command-line receive prepare: the target, the data folder, the
 // title, the first log lines and the initial folder of the dialog.
 #include "receive_test_support.h"
+#include "util/cp932.h"
 
 namespace {
 
@@ -60,6 +61,21 @@ TEST(ReceiveSetup, FirstLogLines) {
   BeginReceiveLog(s, t, 3, PrepareReceiveTarget(3, "/data/a.nc", TOptionValues{}));
   EXPECT_EQ(LogTexts(s.LogText, t),
             (std::vector<std::string>{"  受信", "  標準で受信設定開始", "  受信ﾌｧｲﾙ名は/data/a.nc"}));
+}
+
+// A folder or file named in Shift-JIS bytes (a Windows machine's) goes into the code page 932 log as
+// those bytes, never as "?".
+TEST(ReceiveSetup, LoggedNamesKeepTheirBytes) {
+  const LocalDateTime t{2026, 5, 6, 7, 8, 9};
+  const std::string sjis = "/data/\x83\x5C\x83\x74\x83\x67";  // ソフト
+  TTransferState s;
+  BeginReceiveLog(s, t, 12, PrepareReceiveTarget(12, sjis + "/", TOptionValues{}));
+  EXPECT_NE(s.LogText.find(cp932::toCp932("  受信ﾌｧｲﾙ保存先は") + sjis + "\n"), std::string::npos);
+  BeginReceiveLog(s, t, 3, PrepareReceiveTarget(3, sjis + "/caf\xE9.nc", TOptionValues{}));
+  EXPECT_NE(s.LogText.find(cp932::toCp932("  受信ﾌｧｲﾙ名は") + sjis + "/caf\xE9.nc\n"), std::string::npos);
+  BeginReceiveLog(s, t, 3, PrepareReceiveTarget(3, sjis + "/テスト.nc", TOptionValues{}));
+  EXPECT_NE(s.LogText.find(cp932::toCp932("  受信ﾌｧｲﾙ名は") + sjis + "/\x83\x65\x83\x58\x83\x67.nc\n"),
+            std::string::npos);
 }
 
 TEST(ReceiveSetup, ShiftOnlyAddsTheCloseRequest) {

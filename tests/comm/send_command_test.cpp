@@ -3,6 +3,7 @@
 
 #include "comm/send_command.h"
 #include "send_test_support.h"
+#include "util/cp932.h"
 
 namespace {
 
@@ -80,6 +81,27 @@ TEST(SendButton, FirstLogLinesOfEachMode) {
     s.LogText = "old";
     BeginSendLog(s, kStart, c.mode, "/d/あ.nc");
     EXPECT_EQ(LogTexts(s.LogText, kStart), c.lines);
+  }
+}
+
+// The log is code page 932 text: a name from a Windows machine belongs there as its own bytes, a
+// UTF-8 name converted, whatever the folder around it is.
+TEST(SendButton, TheLoggedFileNameKeepsEachNamesBytes) {
+  const std::string sjisFolder = "/d/\x83\x5C\x83\x74\x83\x67";  // ソフト
+  struct Case {
+    std::string path, logged;
+  } cases[] = {
+      {"/d/あ.nc", "/d/\x82\xA0.nc"},
+      {"/d/\x83\x65\x83\x58\x83\x67.nc", "/d/\x83\x65\x83\x58\x83\x67.nc"},  // テスト.nc
+      {sjisFolder + "/ソ表.nc", sjisFolder + "/\x83\x5C\x95\x5C.nc"},
+      {"/d/caf\xE9.nc", "/d/caf\xE9.nc"},
+      {"/d/ソフト/\xED\x40.nc", "/d/\x83\x5C\x83\x74\x83\x67/\xED\x40.nc"},
+  };
+  for (const Case& c : cases) {
+    TTransferState s;
+    BeginSendLog(s, kStart, SendMode::Dnc, c.path);
+    const std::string line = cp932::toCp932("  送信ﾌｧｲﾙ名は") + c.logged + "\n";
+    EXPECT_NE(s.LogText.find(line), std::string::npos) << cp932::codePointsText(cp932::pathText(c.path));
   }
 }
 

@@ -188,6 +188,13 @@ TEST_F(SendTest, OspSetSendsTheFileNameLineInsteadOfTheStartCode) {
       {"/data/加工〜A/o1234.nc", "O1234.MIN"},  // the folder never reaches the NC
       // A name copied from a Windows machine, in Shift-JIS bytes (テスト.nc), goes as those bytes.
       {"/data/\x83\x65\x83\x58\x83\x67.nc", "\x83\x65\x83\x58\x83\x67.MIN"},
+      // Second codes of a character (纊 ≒ Ⅰ ¬ in the NEC and IBM rows) are code page 932 too.
+      {"/data/\xED\x40\x87\x90\xFA\x4A\xEE\xF9.nc", "\xED\x40\x87\x90\xFA\x4A\xEE\xF9.MIN"},
+      // Only the name decides how its bytes are read, never its folder (ソフト in Shift-JIS, Latin-1).
+      {"/data/\x83\x5C\x83\x74\x83\x67/ソ表.nc", "\x83\x5C\x95\x5C.MIN"},
+      {"/data/\x83\x5C\x83\x74\x83\x67/テスト.nc", "\x83\x65\x83\x58\x83\x67.MIN"},
+      {"/data/caf\xE9/o1.nc", "O1.MIN"},
+      {"/data/ソフト/\x83\x5C\x95\x5C.nc", "\x83\x5C\x95\x5C.MIN"},
   };
   for (int n : {11, 12}) {
     for (const Case& c : cases) {
@@ -221,7 +228,10 @@ TEST_F(SendTest, AnOspNameThatCodePage932CannotHoldStopsTheSend) {
   } cases[] = {{"/data/o1234〜.nc", "〜", "U+301C"},
                {"/data/café.min", "é", "U+00E9"},
                // A Latin-1 name: bytes that are no Shift-JIS character are named by their values.
-               {"/data/caf\xE9\xFF.min", "0xE9 0xFF", "0xE9 0xFF"}};
+               {"/data/caf\xE9\xFF.min", "0xE9 0xFF", "0xE9 0xFF"},
+               // A pair that names no character; the folder's bytes play no part.
+               {"/data/caf\xE9/\x85\x40.nc", "0x85 0x40", "0x85 0x40"},
+               {"/data/\x83\x5C\x83\x74\x83\x67/o1〜.nc", "〜", "U+301C"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
     host.docPath = c.path;

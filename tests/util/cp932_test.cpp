@@ -105,6 +105,27 @@ TEST(Cp932, StrayBytesAreThoseThatAreNoCharacter) {
   EXPECT_EQ(cp932::strayBytes("\xB1\x81"), "\x81");                   // ｱ, then a lead byte at the end
   EXPECT_EQ(cp932::strayBytes("caf\xE9.nc"), "\xE9");                  // a lead byte without its trail byte
   EXPECT_EQ(cp932::strayBytes("\x80\xA0\xFD"), "\x80\xA0\xFD");
+  // Second codes of a character are codes all the same; a pair in an empty row is none.
+  EXPECT_EQ(cp932::strayBytes("\xED\x40\xEE\xF9\x87\x90\xFA\x4A\xF0\x40"), "");
+  EXPECT_EQ(cp932::strayBytes("A\x85\x40" "B"), "\x85\x40");
+}
+
+// Each name of a path is read on its own: a UTF-8 name as it is, any other as code page 932 bytes.
+TEST(Cp932, PathTextReadsEachNameOnItsOwn) {
+  const std::string sjis = "\x83\x5C\x83\x74\x83\x67";  // ソフト
+  struct Case {
+    std::string path, text, bytes;
+  } cases[] = {
+      {"/d/ソフト/a.nc", "/d/ソフト/a.nc", "/d/" + sjis + "/a.nc"},
+      {"/d/" + sjis + "/ソ表.nc", "/d/ソフト/ソ表.nc", "/d/" + sjis + "/\x83\x5C\x95\x5C.nc"},
+      {"/d/caf\xE9/", "/d/caf\uF7E9/", "/d/caf\xE9/"},
+      {"\xED\x40.nc", "\uF7ED\uF740.nc", "\xED\x40.nc"},
+      {"", "", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(cp932::pathText(c.path), c.text) << c.text;
+    EXPECT_EQ(cp932::pathBytes(c.path), c.bytes) << c.text;
+  }
 }
 
 TEST(Cp932, CodePointsText) {
