@@ -1,6 +1,7 @@
 #include "util/desktop_link.h"
 
 #include "util/atomic_file.h"
+#include "util/cp932.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -118,6 +119,16 @@ std::string quoteExecArgument(const std::string& arg) {
   return escapeValue(quoted);
 }
 
+std::string unnamablePart(const std::string& program) {
+  for (size_t begin = 0; begin <= program.size();) {
+    size_t end = program.find('/', begin);
+    if (end == std::string::npos) end = program.size();
+    if (!cp932::isUtf8(std::string_view(program).substr(begin, end - begin))) return program.substr(0, end);
+    begin = end + 1;
+  }
+  return {};
+}
+
 std::string iconFor(const std::string& program) {
   fs::path p(program);
   for (const char* ext : {".png", ".svg"}) {
@@ -144,7 +155,8 @@ std::string entryText(const std::string& linkName, const std::string& program, c
 std::string create(int where, const std::string& linkName, const std::string& program) {
   std::string folder = linkFolder(where);
   if (folder.empty() || program.empty() || linkName.empty() ||
-      linkName.find('/') != std::string::npos || linkName == "." || linkName == "..")
+      linkName.find('/') != std::string::npos || linkName == "." || linkName == ".." ||
+      !unnamablePart(program).empty())
     return {};
   std::error_code ec;
   fs::create_directories(folder, ec);

@@ -25,11 +25,17 @@ std::string quoteExecArgument(const std::string& arg);
 // The entry's text: Name = linkName, Exec = the program (files passed on), Path = its folder, Icon.
 std::string entryText(const std::string& linkName, const std::string& program, const std::string& icon);
 
+// What keeps an entry from naming the program: the entry is UTF-8 text, so a path holding a name in
+// other bytes (a folder named in Shift-JIS on a Windows machine) cannot go into Exec and Path. The
+// path up to and including the first such name; "" when every name is UTF-8.
+std::string unnamablePart(const std::string& program);
+
 // The icon for a program: "<folder>/<name>.png" or ".svg" beside it when present, else a generic one.
 std::string iconFor(const std::string& program);
 
 // Writes "<folder of where>/<linkName>.desktop" for the program atomically, replacing an existing
-// one; creates the folder when missing. Returns the written path, or "" on failure.
+// one; creates the folder when missing. Returns the written path, or "" on failure. Writes nothing,
+// and leaves an existing entry as it is, when unnamablePart(program) is not "".
 std::string create(int where, const std::string& linkName, const std::string& program);
 
 }  // namespace desktop_link

@@ -15,6 +15,7 @@
 #include "util/desktop_link.h"
 #include "util/file_version_marker.h"
 #include "util/program_folder.h"
+#include "util/prompts.h"
 #include "util/regular_file.h"
 #include "util/text_search.h"
 
@@ -158,7 +159,21 @@ bool TUtility::EnableShutdownPrivilege() const {
 }
 
 bool TUtility::CreateShortcut(int where, const std::string& linkName) const {
-  return !desktop_link::create(where, linkName, executablePath()).empty();
+  return CreateShortcut(where, linkName, executablePath());
+}
+
+bool TUtility::CreateShortcut(int where, const std::string& linkName, const std::string& program) const {
+  // An entry with such bytes is refused by the desktop without a word; say why none is made instead.
+  if (std::string part = desktop_link::unnamablePart(program); !part.empty()) {
+    bool file = part.size() == program.size();
+    std::string name = file ? "ﾌｧｲﾙ名" : "ﾌｫﾙﾀﾞ名";
+    std::string text = (file ? "ﾌﾟﾛｸﾞﾗﾑの" : "ﾌﾟﾛｸﾞﾗﾑの有る") + name +
+                       "にUTF-8でない文字が有る為ｼｮｰﾄｶｯﾄを作成できません｡\n" + cp932::pathText(part) + "\n" + name +
+                       "を付け直してから作成してください｡";
+    prompts().show(Prompt::dialog(DialogType::Error, text, PromptButtons::Ok));
+    return false;
+  }
+  return !desktop_link::create(where, linkName, program).empty();
 }
 
 mail::Result TUtility::SendMail(const std::string& address, const std::string& subject,

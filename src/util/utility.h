@@ -31,8 +31,12 @@ class TUtility {
   bool EnableShutdownPrivilege() const;
 
   // A launcher entry for the running program: where 1 on the desktop, 2 in the applications menu
-  // (the stand-in for the SendTo folder). Replaces an existing one. False when it could not be written.
+  // (the stand-in for the SendTo folder). Replaces an existing one. False when it could not be written;
+  // only a program path that no entry can hold (a name that is no UTF-8) is told to the user, with the
+  // name to change, and then an existing entry stays as it is.
   bool CreateShortcut(int where, const std::string& linkName = "TesvoV3") const;
+  // The same for the given program path.
+  bool CreateShortcut(int where, const std::string& linkName, const std::string& program) const;
 
   // Builds the message, waits (5,000 ms through the mail settings' sleep) and hands it to sendmail.
   // Callers do not act on the result.

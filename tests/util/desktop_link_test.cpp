@@ -12,7 +12,9 @@
 #include <sstream>
 
 #include "util/program_folder.h"
+#include "support/recording_prompts.h"
 #include "support/temp_folder.h"
+#include "util/cp932.h"
 #include "util/utility.h"
 
 namespace fs = std::filesystem;
@@ -161,6 +163,69 @@ TEST(DesktopEntry, ExecQuotesAndEscapesThePath) {
   std::string text = desktop_link::entryText(" Tes\tvo", "/opt/a\\b/TesvoV3", "icon");
   EXPECT_NE(text.find("Name=\\sTes\\tvo\n"), std::string::npos) << text;
   EXPECT_NE(text.find("Path=/opt/a\\\\b\n"), std::string::npos) << text;
+}
+
+TEST(DesktopEntry, UnnamablePartEndsAtTheFirstNameThatIsNoUtf8) {
+  const struct {
+    const char *program, *part;
+  } cases[] = {
+      {"/opt/tesvo/TesvoV3", ""},
+      {"/home/u/ソフト/TesvoV3", ""},
+      {"/home/u/\x83\x5C\x83\x74\x83\x67/TesvoV3", "/home/u/\x83\x5C\x83\x74\x83\x67"},
+      {"/home/u/caf\xE9/\x83\x5C/TesvoV3", "/home/u/caf\xE9"},
+      {"/opt/tesvo/Tes\x83\x76", "/opt/tesvo/Tes\x83\x76"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(desktop_link::unnamablePart(c.program), c.part) << c.program;
+}
+
+// The entry is UTF-8 text: a path in other bytes would make one that the desktop refuses to start.
+TEST_F(LinkFolders, AProgramPathThatIsNoUtf8GetsNoEntryAndTheUserIsTold) {
+  setenv("XDG_DATA_HOME", (home_ + "/data").c_str(), 1);
+  const std::string earlier = "[Desktop Entry]\nExec=\"/opt/old/TesvoV3\" %F\n";
+  for (const std::string& dir : {home_ + "/Desktop", home_ + "/data/applications"}) {
+    fs::create_directories(dir);
+    writeBytes(dir + "/TesvoV3.desktop", earlier);
+  }
+  const std::string sjis = "\x83\x5C\x83\x74\x83\x67", latin1 = "caf\xE9";
+  const struct {
+    int where;
+    std::string program, text;
+  } cases[] = {
+      {1, home_ + "/" + sjis + "/TesvoV3",
+       "ﾌﾟﾛｸﾞﾗﾑの有るﾌｫﾙﾀﾞ名にUTF-8でない文字が有る為ｼｮｰﾄｶｯﾄを作成できません｡\n" + home_ +
+           "/ソフト\nﾌｫﾙﾀﾞ名を付け直してから作成してください｡"},
+      {2, home_ + "/" + latin1 + "/bin/TesvoV3",
+       "ﾌﾟﾛｸﾞﾗﾑの有るﾌｫﾙﾀﾞ名にUTF-8でない文字が有る為ｼｮｰﾄｶｯﾄを作成できません｡\n" +
+           cp932::pathText(home_ + "/" + latin1) + "\nﾌｫﾙﾀﾞ名を付け直してから作成してください｡"},
+      {1, home_ + "/bin/" + sjis,
+       "ﾌﾟﾛｸﾞﾗﾑのﾌｧｲﾙ名にUTF-8でない文字が有る為ｼｮｰﾄｶｯﾄを作成できません｡\n" + home_ +
+           "/bin/ソフト\nﾌｧｲﾙ名を付け直してから作成してください｡"},
+  };
+  for (const auto& c : cases) {
+    RecordingPrompts prompts(IDOK, true);
+    EXPECT_FALSE(Utility.CreateShortcut(c.where, "TesvoV3", c.program)) << c.program;
+    EXPECT_EQ(desktop_link::create(c.where, "TesvoV3", c.program), "") << c.program;
+    ASSERT_EQ(prompts.shown.size(), 1u) << c.program;
+    EXPECT_EQ(prompts.shown[0].caption, "エラー");
+    EXPECT_EQ(prompts.shown[0].text, c.text);
+    EXPECT_EQ(readBytes(desktop_link::linkFolder(c.where) + "/TesvoV3.desktop"), earlier) << c.program;
+  }
+  EXPECT_EQ(filesIn(home_ + "/Desktop"), std::vector<std::string>{"TesvoV3.desktop"});
+  EXPECT_EQ(filesIn(home_ + "/data/applications"), std::vector<std::string>{"TesvoV3.desktop"});
+
+  // The same name in UTF-8 is written as any other, silently.
+  RecordingPrompts prompts(IDOK, true);
+  EXPECT_TRUE(Utility.CreateShortcut(1, "TesvoV3", home_ + "/ソフト/TesvoV3"));
+  EXPECT_TRUE(prompts.shown.empty());
+  EXPECT_EQ(readBytes(home_ + "/Desktop/TesvoV3.desktop"),
+            "[Desktop Entry]\n"
+            "Type=Application\n"
+            "Version=1.0\n"
+            "Name=TesvoV3\n"
+            "Exec=\"" + home_ + "/ソフト/TesvoV3\" %F\n"
+            "Path=" + home_ + "/ソフト\n"
+            "Icon=application-x-executable\n"
+            "Terminal=false\n");
 }
 
 TEST_F(LinkFolders, UtilityLinksTheRunningProgram) {

@@ -3,9 +3,12 @@
 #include <QtTest>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 #include <QKeySequence>
 
@@ -14,6 +17,8 @@
 #include "support/recording_prompts.h"
 #include "support/temp_folder.h"
 #include "util/cp932.h"
+#include "util/desktop_link.h"
+#include "util/program_folder.h"
 
 class LauncherWindowTest : public QObject {
   Q_OBJECT
@@ -254,6 +259,43 @@ class LauncherWindowTest : public QObject {
     form->Menu_hp->trigger();
     QCOMPARE(opened.size(), 1);
     QVERIFY(opened[0].scheme().startsWith("http"));
+  }
+
+  // Started from a folder named in Shift-JIS, TesMenu says why it makes no shortcut. The test program
+  // runs this case again from a copy of itself in such a folder.
+  void shortcutFromAFolderNamedInShiftJis() {
+    if (!desktop_link::unnamablePart(executablePath()).empty()) {
+      QTemporaryDir userHome;
+      QByteArray savedHome = qgetenv("HOME");
+      qputenv("HOME", userHome.path().toUtf8());
+      qunsetenv("XDG_CONFIG_HOME");
+      open()->N2->trigger();
+      qputenv("HOME", savedHome);
+      QVERIFY(!QFile::exists(userHome.path() + "/Desktop/TesMenu.desktop"));
+      QCOMPARE(prompts_.shown.size(), size_t(1));
+      QCOMPARE(prompts_.shown[0].caption, std::string("エラー"));
+      QVERIFY2(prompts_.shown[0].text.find("/ソフト\n") != std::string::npos, prompts_.shown[0].text.c_str());
+      return;
+    }
+    std::string dir = programs_.path().toStdString() + "/\x83\x5C\x83\x74\x83\x67";
+    std::string copy = dir + "/launcher_window_test";
+    std::filesystem::create_directories(dir);
+    std::filesystem::copy_file(executablePath(), copy, std::filesystem::copy_options::overwrite_existing);
+    pid_t child = fork();
+    if (child == 0) {
+      const char* testName = "shortcutFromAFolderNamedInShiftJis";
+      execl(copy.c_str(), copy.c_str(), testName, static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    QVERIFY(child > 0);
+    int status = 0;
+    pid_t waited = waitpid(child, &status, 0);
+    // QTemporaryDir cannot remove a name that is no UTF-8.
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+    QCOMPARE(waited, child);
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), 0);
   }
 
   // A name wraps within its button; only what still does not fit is elided, and the tip holds it all.
