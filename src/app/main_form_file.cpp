@@ -18,6 +18,7 @@
 #include "util/atomic_file.h"
 #include "util/cp932.h"
 #include "util/prompts.h"
+#include "util/qt/dialog_paths.h"
 #include "util/utility.h"
 #include "util/window_bounds.h"
 
@@ -157,17 +158,18 @@ double TMainForm::LoadTextFile(NcEditor* editor, const std::string& file, bool m
 
 std::optional<FileChoice> TMainForm::runFileDialog(const FileDialogRequest& r) {
   if (fileDialogHook) return fileDialogHook(r);
-  QFileDialog dialog(this, q(r.title), q(r.folder));
-  dialog.setAcceptMode(r.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-  dialog.setFileMode(r.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  // The folder and the document are offered as their bytes: accepted unchanged, they stay those.
+  PathFileDialog dialog(this, q(r.title), r.folder, r.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile,
+                        r.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   config::applyFileFilter(dialog, FileFilter, r.filterIndex);
   if (r.save) {
     config::setDefaultExt(dialog, config::defaultExtAtStart(r.filterIndex, OptionValues));
     config::followTypeChange(dialog);
-    if (!r.fileName.empty()) dialog.selectFile(q(r.fileName));
+    if (!r.fileName.empty()) dialog.offerFile(r.fileName);
   }
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-  return FileChoice{dialog.selectedFiles().first().toStdString(), config::selectedFilterIndex(dialog)};
+  std::optional<std::string> path = dialog.run();
+  if (!path) return std::nullopt;
+  return FileChoice{*path, config::selectedFilterIndex(dialog)};
 }
 
 bool TMainForm::AskSaveChanges(const std::string& file, const std::string& title) {

@@ -1,6 +1,5 @@
 // The receive as the window sees it: the receive button, the command-line receive and the end of a
 // receive that loads the received file.
-#include <QFileDialog>
 #include <QGuiApplication>
 
 #include "app/main_form.h"
@@ -9,7 +8,9 @@
 #include "config/comm_setting.h"
 #include "config/options.h"
 #include "editor/qt/nc_editor.h"
+#include "util/cp932.h"
 #include "util/prompts.h"
+#include "util/qt/dialog_paths.h"
 
 void TMainForm::SpeedButton9Click() {
   if (TransferButtonsIgnored(Transfer)) return;
@@ -30,12 +31,9 @@ void TMainForm::SpeedButton9Click() {
   if (IsOspSet(CurrentSetNo)) {
     std::optional<std::string> picked =
         folderDialogHook ? folderDialogHook(OspFolderBrowserCaption(Document.DataFolder), Document.DataFolder)
-                         : [&]() -> std::optional<std::string> {
-      QString dir = QFileDialog::getExistingDirectory(this, QString::fromStdString(OspFolderBrowserCaption(Document.DataFolder)),
-                                                      QString::fromStdString(Document.DataFolder));
-      if (dir.isEmpty()) return std::nullopt;
-      return dir.toStdString();
-    }();
+                         : chooseFolder(this, QString::fromStdString(OspFolderBrowserCaption(
+                                                  cp932::pathText(Document.DataFolder))),
+                                        Document.DataFolder);
     if (!picked) {
       Transfer.CloseAfterTransfer = closeRequestBefore;
       return;

@@ -3,7 +3,6 @@
 #include <QAbstractListModel>
 #include <QAction>
 #include <QApplication>
-#include <QFileDialog>
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
@@ -15,7 +14,9 @@
 #include "config/main_ini.h"
 #include "editor/nc_file.h"
 #include "editor/text_lines.h"
+#include "util/cp932.h"
 #include "util/prompts.h"
+#include "util/qt/dialog_paths.h"
 #include "util/qt/window_frame.h"
 #include "util/utility.h"
 #include "util/window_bounds.h"
@@ -244,13 +245,12 @@ void TReadForm::refuse(const std::string& text) {
 }
 
 void TReadForm::Button1Click() {
-  const std::string caption = "現ﾃﾞｨﾚｸﾄﾘ " + DirPath;
+  const std::string caption = "現ﾃﾞｨﾚｸﾄﾘ ";
   std::optional<std::string> folder;
   if (host.chooseFolder) {
-    folder = host.chooseFolder(caption, DirPath);
+    folder = host.chooseFolder(caption + DirPath, DirPath);
   } else {
-    const QString chosen = QFileDialog::getExistingDirectory(this, q(caption), q(DirPath));
-    if (!chosen.isEmpty()) folder = chosen.toStdString();
+    folder = chooseFolder(this, q(caption + cp932::pathText(DirPath)), DirPath);
   }
   if (!folder) return;
   DirPath = *folder;

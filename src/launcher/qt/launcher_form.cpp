@@ -3,7 +3,6 @@
 #include <QActionGroup>
 #include <QCloseEvent>
 #include <QDesktopServices>
-#include <QFileDialog>
 #include <QGuiApplication>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -18,8 +17,10 @@
 #include "launcher/launcher_sets.h"
 #include "launcher/launcher_settings.h"
 #include "launcher/window_placement.h"
+#include "util/cp932.h"
 #include "util/program_folder.h"
 #include "util/prompts.h"
+#include "util/qt/dialog_paths.h"
 #include "util/utility.h"
 
 // The icon's images live in a static library: without this the linker may leave them out.
@@ -193,13 +194,12 @@ void TForm1::ExecProgram(const std::string& exe, const std::vector<std::string>&
 
 void TForm1::Kelvarond1Click() {
   std::string start = ExePath.empty() ? homeFolder() : ExePath;
-  std::string caption = "TesvoV3が有るﾌｫﾙﾀﾞ " + start;
+  const std::string caption = "TesvoV3が有るﾌｫﾙﾀﾞ ";
   std::optional<std::string> chosen;
   if (folderDialogHook) {
-    chosen = folderDialogHook(caption, start);
+    chosen = folderDialogHook(caption + start, start);
   } else {
-    QString dir = QFileDialog::getExistingDirectory(this, q(caption), q(start));
-    if (!dir.isEmpty()) chosen = dir.toStdString();
+    chosen = chooseFolder(this, q(caption + cp932::pathText(start)), start);
   }
   if (!chosen) return;
   std::string folder = *chosen;

@@ -16,6 +16,7 @@
 
 #include "comm/split_selection.h"
 #include "config/main_ini.h"
+#include "support/qt/file_dialog_driver.h"
 #include "support/temp_folder.h"
 #include "editor/program_index.h"
 #include "editor/text_lines.h"
@@ -242,6 +243,31 @@ class ReadFormTest : public QObject {
     QCOMPARE(win_.title, std::string("<編集>/home/u/A.nc - TesvoV3"));
     QCOMPARE(win_.panels[2], std::string());
     QVERIFY(ini().find("DirPath=" + *win_.folder) != std::string::npos);
+  }
+
+  // The real folder browser, given a folder whose name is Shift-JIS: it cannot show that folder, and
+  // accepted as it comes up, it gives back the folder's own bytes, so the programs go into it.
+  void splitSaveIntoAFolderWhoseNameIsNoUtf8() {
+    const std::string name = "\x83\x65\x83\x58\x83\x67";
+    const std::string folder = out(name);
+    std::filesystem::create_directory(folder);
+    form_->host.chooseFolder = nullptr;
+    form_->SetUpSplitSave(indexEntries(true));
+    showForm();
+    form_->DirPath = folder;
+    FileDialogDriver driver;
+    driver.steps = {FileDialogDriver::pressEnter};
+    form_->Button1Click();
+    QCOMPARE(QByteArray::fromStdString(form_->DirPath).toHex(' '), QByteArray::fromStdString(folder).toHex(' '));
+    QCOMPARE(readBytes(folder + "/O1000.nc"), std::string("O1000(MAIN)\r\nG90\r\nM30\r\n"));
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(dir_->path() + "/out"))
+      names.push_back(e.path().lexically_relative(dir_->path() + "/out").string());
+    std::sort(names.begin(), names.end());
+    QCOMPARE(names, (std::vector<std::string>{name, name + "/O1000.nc", name + "/O2000.nc"}));
+    // The caption reads the name as Windows wrote it.
+    QCOMPARE(driver.titles, QStringList{QString::fromStdString("現ﾃﾞｨﾚｸﾄﾘ " + out("テスト"))});
+    QCOMPARE(driver.nameBoxes, QStringList{QString::fromStdString(name)});
   }
 
   void splitSaveOfAModifiedDocumentKeepsItModified() {
