@@ -48,10 +48,13 @@ const Tables& tables() {
     t.encode.assign(0x10000, kNone);
     t.code.assign(0x10000, false);
 
-    auto decodeOne = [&](const char* bytes, size_t n) -> char32_t {
+    // *decoded (when given) tells whether iconv takes the bytes at all, a second code included.
+    auto decodeOne = [&](const char* bytes, size_t n, bool* decoded = nullptr) -> char32_t {
       char out[8];
       size_t outLen = sizeof out;
-      if (!convert(dec, bytes, n, out, outLen) || outLen != 4) return 0;
+      const bool taken = convert(dec, bytes, n, out, outLen);
+      if (decoded) *decoded = taken;
+      if (!taken || outLen != 4) return 0;
       char32_t cp = static_cast<unsigned char>(out[0]) | static_cast<unsigned char>(out[1]) << 8 |
                     static_cast<unsigned char>(out[2]) << 16 | static_cast<unsigned char>(out[3]) << 24;
       if (cp > 0xFFFF) return 0;
@@ -78,10 +81,9 @@ const Tables& tables() {
       for (int trail = 0x40; trail <= 0xFC; ++trail) {
         if (!isTrailByte(static_cast<unsigned char>(trail))) continue;
         char two[2] = {static_cast<char>(lead), static_cast<char>(trail)};
-        char out[8];
-        size_t outLen = sizeof out;
-        t.code[lead << 8 | trail] = convert(dec, two, 2, out, outLen);
-        char32_t cp = decodeOne(two, 2);
+        bool decoded = false;
+        char32_t cp = decodeOne(two, 2, &decoded);
+        t.code[lead << 8 | trail] = decoded;
         if (cp == 0) continue;
         t.pair[lead << 8 | trail] = cp;
         t.encode[cp] = static_cast<uint16_t>(lead << 8 | trail);
