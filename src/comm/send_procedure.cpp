@@ -12,6 +12,7 @@
 #include "comm/send_progress.h"
 #include "comm/split_selection.h"
 #include "util/cp932.h"
+#include "util/file_name.h"
 #include "util/prompts.h"
 #include "util/utility.h"
 
@@ -57,18 +58,10 @@ std::string_view LineEndBytes(int sendLineEnd) {
   }
 }
 
-namespace {
-// The document's file name as the file system holds it. Only the name reaches the NC, so only the
-// name decides how its bytes are read: a folder from a Windows machine beside a UTF-8 name, or the
-// other way round, changes nothing.
-std::string_view StoredFileName(std::string_view path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-}  // namespace
-
+// Only the file's name reaches the NC, so only the name decides how its bytes are read (namePart): a
+// folder from a Windows machine beside a UTF-8 name, or the other way round, changes nothing.
 std::string OspFileName(const std::string& documentPath) {
-  const std::string converted = cp932::pathBytes(StoredFileName(documentPath));
+  const std::string converted = cp932::pathBytes(namePart(documentPath));
   // A Windows path given on the command line ends its folder with "\".
   const std::string name = converted.substr(cp932::fileNameStart(converted));
   std::string upper;
@@ -105,14 +98,14 @@ std::string OspNameRefused::Message() const {
 }
 
 void CheckOspName(const std::string& documentPath) {
-  const std::string_view stored = StoredFileName(documentPath);
+  const std::string stored = namePart(documentPath);
   if (cp932::isUtf8(stored)) {
-    const std::string missing = OspNameMissingCharacters(std::string(stored));
+    const std::string missing = OspNameMissingCharacters(stored);
     if (!missing.empty()) throw OspNameRefused(missing, cp932::codePointsText(missing));
     return;
   }
   // The file system's bytes, as OspFileName takes them.
-  const std::string stray = cp932::strayBytes(stored.substr(cp932::fileNameStart(stored)));
+  const std::string stray = cp932::strayBytes(std::string_view(stored).substr(cp932::fileNameStart(stored)));
   if (stray.empty()) return;
   std::string hex;
   for (char b : stray) hex += (hex.empty() ? "" : " ") + codec::HexText(static_cast<uint8_t>(b));
