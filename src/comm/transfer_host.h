@@ -82,7 +82,7 @@ class TransferHost {
   // The first line from `from` on (0-based) that holds such a character; -1 for none. The default
   // asks editorLineLacks line by line; a window that can look through its text faster may say so.
   virtual int nextLineLacking(int from);
-  // The document's path: the save dialog's file name (UTF-8; "無題" for a new document).
+  // The document's path: the save dialog's file name, as the file system's bytes ("無題" for a new document).
   virtual std::string documentPath() = 0;
   // The breakpoint line of the gutter, 1-based; -1 when there is none.
   virtual int breakpointLine() = 0;
