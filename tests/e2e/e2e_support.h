@@ -143,8 +143,8 @@ class RunningProgram {
 };
 
 inline Run runProgram(const ProgramHome& home, const QStringList& args, int timeoutMs = 60000,
-                      const QString& answer = "yes") {
-  RunningProgram p(home, args, answer);
+                      const QString& answer = "yes", const QStringList& wrapper = {}) {
+  RunningProgram p(home, args, answer, wrapper);
   bool ended = p.waitFinished(timeoutMs);
   p.stop();
   Run r = p.result();

@@ -58,12 +58,7 @@ QString escaped(const std::string& arg) {
 }
 
 Run runRaw(const ProgramHome& home, const std::string& firstArg, const QStringList& rest) {
-  RunningProgram p(home, QStringList{escaped(firstArg)} + rest, "yes", rawFirstArgument());
-  const bool ended = p.waitFinished(60000);
-  p.stop();
-  Run r = p.result();
-  r.finished = ended;
-  return r;
+  return runProgram(home, QStringList{escaped(firstArg)} + rest, 60000, "yes", rawFirstArgument());
 }
 
 std::map<std::string, std::string> asciiSendKeys(const QString& port) {
@@ -107,7 +102,7 @@ class ShiftJisNamesTest : public QObject {
 
   void theSendAndDncLogsNameTheFileByItsBytes() {
     for (const bool dnc : {false, true}) {
-      for (const std::string name : {kTest + ".nc", std::string("caf\xE9.nc")}) {
+      for (const std::string& name : {kTest + ".nc", std::string("caf\xE9.nc")}) {
         ProgramHome home;
         RawFolder folder(home, kSoft);
         const std::string file = folder.write(name, "O1\r\nM30\r\n");
